@@ -1,0 +1,40 @@
+# Helpers that turn folders into targets, so that adding a source file needs no edit of a CMakeLists.
+
+# A static library of every .cpp below DIR (recursively).
+function(velmar_library NAME DIR)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${DIR}/*.cpp)
+  if(NOT _srcs)
+    set(_srcs ${CMAKE_BINARY_DIR}/${NAME}_empty.cpp)
+    file(WRITE ${_srcs} "// no sources yet\n")
+  endif()
+  add_library(${NAME} STATIC ${_srcs})
+  target_include_directories(${NAME} PUBLIC ${CMAKE_SOURCE_DIR})
+endfunction()
+
+# One GoogleTest executable per folder below tests/ that holds .cpp files (tests/support excluded):
+# tests/velmar/gfx -> test_velmar_gfx. Every executable links the engine, the device layer and the
+# fixture writers of tests/support.
+function(velmar_test_folders)
+  file(GLOB_RECURSE _all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
+  set(_dirs "")
+  foreach(_f ${_all})
+    get_filename_component(_d ${_f} DIRECTORY)
+    file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR}/tests ${_d})
+    if(NOT _rel MATCHES "^support")
+      list(APPEND _dirs ${_rel})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES _dirs)
+  foreach(_rel ${_dirs})
+    file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${_rel}/*.cpp)
+    string(REPLACE "/" "_" _name "test_${_rel}")
+    add_executable(${_name} ${_srcs})
+    target_link_libraries(${_name} PRIVATE test_support velmar device GTest::gtest GTest::gtest_main)
+    if(TARGET game)
+      target_link_libraries(${_name} PRIVATE game)
+    endif()
+    gtest_discover_tests(${_name} DISCOVERY_MODE PRE_TEST
+                         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+                         PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=disk")
+  endforeach()
+endfunction()

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, then builds and runs the whole suite twice (the normal build
+# and the ASan + UBSan build), and runs every fuzz target briefly over its generated seed corpus.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs=$(nproc)
+
+for preset in default asan; do
+  echo "== $preset build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  echo "== $preset tests"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+    ctest --test-dir "build/$preset" -j "$jobs" --output-on-failure --timeout 300
+done
+
+if [ -n "$(ls fuzz/fuzz_*.cpp 2>/dev/null)" ]; then
+  echo "== fuzz targets"
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$jobs"
+  seconds=${FUZZ_SECONDS:-5}
+  pids=()
+  for target in build/fuzz/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    name=$(basename "$target"); base=${name#fuzz_}
+    corpus="build/fuzz/corpus/$base"
+    rm -rf "$corpus"; mkdir -p "$corpus"
+    [ -x "build/fuzz/fuzz/seeds_$base" ] && "build/fuzz/fuzz/seeds_$base" "$corpus"
+    ( "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "$corpus" \
+        >"build/fuzz/$name.log" 2>&1 || { echo "fuzz target $name failed:"; tail -50 "build/fuzz/$name.log"; exit 1; } ) &
+    pids+=($!)
+  done
+  status=0
+  for p in "${pids[@]}"; do wait "$p" || status=1; done
+  [ $status -eq 0 ] || exit 1
+  echo "fuzz targets ran ${seconds}s each without a fault"
+fi
