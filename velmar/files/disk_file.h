@@ -1,0 +1,21 @@
+// The few file operations the disk source needs, on 16-bit names, over the device's file service.
+#pragma once
+
+#include <cstdint>
+
+struct DiskFile;
+
+// Null when the file cannot be opened. Write mode creates or truncates.
+DiskFile* DiskFileOpenRead(const char16_t* path);
+DiskFile* DiskFileOpenWrite(const char16_t* path);
+// The file's length; false when it cannot be taken (or does not fit 32 bits).
+bool DiskFileSize(DiskFile* file, uint32_t* size);
+// Moves the read position to offset bytes from the start.
+bool DiskFileSeek(DiskFile* file, uint32_t offset);
+uint32_t DiskFileRead(DiskFile* file, void* buffer, uint32_t count);
+uint32_t DiskFileWrite(DiskFile* file, const void* buffer, uint32_t count);
+// False when buffered data could not be written out.
+bool DiskFileClose(DiskFile* file);
+// Replaces `to` with `from` in one step.
+bool DiskFileRename(const char16_t* from, const char16_t* to);
+bool DiskFileRemove(const char16_t* path);

@@ -1,0 +1,94 @@
+#include "velmar/files/disk_source.h"
+
+#include "velmar/core/strings.h"
+#include "velmar/files/disk_file.h"
+#include "velmar/platform/win32/ce/resolve_path.h"
+
+namespace {
+DiskFile* HandleFile(FileHandle* handle) { return static_cast<DiskFile*>(handle->sourceData); }
+}  // namespace
+
+int32_t DiskSource::ReadWholeFile(const char16_t* name, uint8_t** data, uint32_t* size) {
+  char16_t path[ResolvedPathCapacity];
+  ResolvePath(name, path);
+  DiskFile* file = DiskFileOpenRead(path);
+  if (file == nullptr) return FileResultFailed;
+  uint32_t length = 0;
+  // A zero-length file counts as unreadable, so the archive is asked next.
+  if (!DiskFileSize(file, &length) || length == 0 || length > 0xFFFFFFFFu - 2) {
+    DiskFileClose(file);
+    return FileResultFailed;
+  }
+  uint8_t* buffer = static_cast<uint8_t*>(MemAlloc(length + 2));
+  if (DiskFileRead(file, buffer, length) != length) {
+    MemFree(buffer);
+    DiskFileClose(file);
+    return FileResultFailed;
+  }
+  DiskFileClose(file);
+  buffer[length] = 0;
+  buffer[length + 1] = 0;
+  *data = buffer;
+  *size = length;
+  return FileResultOk;
+}
+
+int32_t DiskSource::WriteWholeFile(const char16_t* name, const void* data, uint32_t size) {
+  char16_t path[ResolvedPathCapacity];
+  char16_t temp[ResolvedPathCapacity + 8];
+  ResolvePath(name, path);
+  uint32_t length = WideLength(path);
+  if (length == 0) return FileResultFailed;
+  // The new contents go to "<name>.tmp" first; only a complete, closed copy replaces the old file.
+  static const char16_t kSuffix[] = u".tmp";
+  for (uint32_t i = 0; i < length; ++i) temp[i] = path[i];
+  for (uint32_t i = 0; i < 5; ++i) temp[length + i] = kSuffix[i];
+  DiskFile* file = DiskFileOpenWrite(temp);
+  if (file == nullptr) return FileResultFailed;
+  bool ok = size == 0 || (data != nullptr && DiskFileWrite(file, data, size) == size);
+  ok = DiskFileClose(file) && ok;
+  if (!ok || !DiskFileRename(temp, path)) {
+    DiskFileRemove(temp);
+    return FileResultFailed;
+  }
+  return FileResultOk;
+}
+
+int32_t DiskSource::Open(const char16_t* name, FileHandle** handle) {
+  *handle = nullptr;
+  char16_t path[ResolvedPathCapacity];
+  ResolvePath(name, path);
+  DiskFile* file = DiskFileOpenRead(path);
+  if (file == nullptr) return FileResultFailed;
+  uint32_t length = 0;
+  // An empty loose file is passed over here as by the whole-file read, so both see the archive's.
+  if (!DiskFileSize(file, &length) || length == 0) {
+    DiskFileClose(file);
+    return FileResultFailed;
+  }
+  FileHandle* h = new FileHandle();
+  h->position = 0;
+  h->size = length;
+  h->sourceIndex = 0;
+  h->sourceData = file;
+  h->serial = 0;
+  h->name[0] = 0;
+  *handle = h;
+  return FileResultOk;
+}
+
+uint32_t DiskSource::Read(FileHandle* handle, void* buffer, uint32_t count) {
+  if (handle == nullptr || handle->sourceData == nullptr || handle->position >= handle->size) return 0;
+  uint32_t left = handle->size - handle->position;
+  uint32_t n = count < left ? count : left;
+  uint32_t got = DiskFileRead(HandleFile(handle), buffer, n);
+  handle->position += got;
+  return got;
+}
+
+int32_t DiskSource::Close(FileHandle* handle) {
+  if (handle == nullptr) return FileResultFailed;
+  if (handle->sourceData != nullptr) DiskFileClose(HandleFile(handle));
+  delete handle;
+  return FileResultOk;
+}

@@ -1,0 +1,18 @@
+// Loose files beside the executable (names resolved by ResolvePath).
+#pragma once
+
+#include "velmar/files/file_source.h"
+
+class DiskSource : public FileSource {
+ public:
+  ~DiskSource() override {}
+  // A file of length 0 counts as unreadable here, so the next source is asked.
+  int32_t ReadWholeFile(const char16_t* name, uint8_t** data, uint32_t* size) override;
+  // Safe save: writes a temporary file beside the target, checks every write and the close, then
+  // renames it over the old file. A failure leaves the old file as it was.
+  int32_t WriteWholeFile(const char16_t* name, const void* data, uint32_t size) override;
+  int32_t Unmount() override { return FileResultOk; }
+  int32_t Open(const char16_t* name, FileHandle** handle) override;
+  uint32_t Read(FileHandle* handle, void* buffer, uint32_t count) override;
+  int32_t Close(FileHandle* handle) override;
+};
