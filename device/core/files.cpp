@@ -1,0 +1,247 @@
+// Files by device path, mapped into the game directory (see device/files.h).
+#include "device/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "device/core/utf16.h"
+
+struct DeviceFile {
+  FILE* stream;
+};
+
+namespace {
+
+std::mutex gDirLock;
+std::string gGameDir;
+
+std::string ExecutableFolder() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  buf[n] = 0;
+  std::string path(buf);
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string GameDir() {
+  std::lock_guard<std::mutex> lock(gDirLock);
+  if (gGameDir.empty()) gGameDir = ExecutableFolder();
+  return gGameDir;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringAsciiCase(const char* a, const std::string& b) {
+  size_t i = 0;
+  for (; a[i] != 0 && i < b.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return a[i] == 0 && i == b.size();
+}
+
+// The entry of `folder` whose name equals `name` without regard to ASCII case, or "" when none.
+std::string FindIgnoringCase(const std::string& folder, const std::string& name) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return "";
+  std::string found;
+  while (dirent* e = readdir(dir)) {
+    if (EqualIgnoringAsciiCase(e->d_name, name)) {
+      found = e->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+// Splits a device path into its folder and file names, resolving "." and "..".
+bool SplitDevicePath(LPCWSTR name, std::vector<std::string>& parts) {
+  if (name == nullptr) return false;
+  std::string utf8;
+  if (!Utf16ToUtf8(name, utf8)) return false;
+  parts.clear();
+  size_t start = 0;
+  for (size_t i = 0; i <= utf8.size(); ++i) {
+    if (i == utf8.size() || utf8[i] == '\\' || utf8[i] == '/') {
+      std::string part = utf8.substr(start, i - start);
+      start = i + 1;
+      if (part.empty() || part == ".") continue;
+      if (part == "..") {
+        if (!parts.empty()) parts.pop_back();
+        continue;
+      }
+      parts.push_back(part);
+    }
+  }
+  return true;
+}
+
+bool MapPath(LPCWSTR name, std::string& out) {
+  std::vector<std::string> parts;
+  if (!SplitDevicePath(name, parts)) return false;
+  out = GameDir();
+  bool searching = true;
+  for (const std::string& part : parts) {
+    std::string exact = out + "/" + part;
+    if (searching && !Exists(exact)) {
+      std::string other = FindIgnoringCase(out, part);
+      if (!other.empty()) {
+        out += "/" + other;
+        continue;
+      }
+      searching = false;
+    }
+    out = exact;
+  }
+  return true;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+DeviceFile* FileOpenW(LPCWSTR name, const char* mode) {
+  if (mode == nullptr) return nullptr;
+  int flags = 0;
+  char kind = mode[0];
+  bool plus = false;
+  for (const char* m = mode + 1; *m != 0; ++m) {
+    if (*m == '+') {
+      plus = true;
+    } else if (*m != 'b' && *m != 't') {
+      return nullptr;
+    }
+  }
+  const char* streamMode = nullptr;
+  switch (kind) {
+    case 'r':
+      flags = plus ? O_RDWR : O_RDONLY;
+      streamMode = plus ? "r+" : "r";
+      break;
+    case 'w':
+      flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      streamMode = plus ? "w+" : "w";
+      break;
+    case 'a':
+      flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+      streamMode = plus ? "a+" : "a";
+      break;
+    default:
+      return nullptr;
+  }
+  std::string path;
+  if (!MapPath(name, path)) return nullptr;
+  // Refuse anything but a regular file before opening, so that no folder, pipe or device is touched; the
+  // check after opening covers a file replaced in between.
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
+  int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd < 0) return nullptr;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* stream = fdopen(fd, streamMode);
+  if (stream == nullptr) {
+    close(fd);
+    return nullptr;
+  }
+  return new DeviceFile{stream};
+}
+
+uint32_t FileRead(DeviceFile* file, void* buffer, uint32_t count) {
+  if (file == nullptr || buffer == nullptr || count == 0) return 0;
+  return static_cast<uint32_t>(fread(buffer, 1, count, file->stream));
+}
+
+uint32_t FileWrite(DeviceFile* file, const void* data, uint32_t count) {
+  if (file == nullptr || data == nullptr || count == 0) return 0;
+  return static_cast<uint32_t>(fwrite(data, 1, count, file->stream));
+}
+
+int32_t FileSeek(DeviceFile* file, int32_t offset, int origin) {
+  if (file == nullptr) return -1;
+  int whence;
+  switch (origin) {
+    case FILE_SEEK_SET: whence = SEEK_SET; break;
+    case FILE_SEEK_CUR: whence = SEEK_CUR; break;
+    case FILE_SEEK_END: whence = SEEK_END; break;
+    default: return -1;
+  }
+  return fseeko(file->stream, offset, whence) == 0 ? 0 : -1;
+}
+
+int32_t FileTell(DeviceFile* file) {
+  if (file == nullptr) return -1;
+  off_t pos = ftello(file->stream);
+  if (pos < 0 || pos > INT32_MAX) return -1;
+  return static_cast<int32_t>(pos);
+}
+
+int32_t FileClose(DeviceFile* file) {
+  if (file == nullptr) return -1;
+  int r = fclose(file->stream);
+  delete file;
+  return r == 0 ? 0 : -1;
+}
+
+int32_t FileDelete(LPCWSTR name) {
+  std::string path;
+  if (!MapPath(name, path) || !IsRegularFile(path)) return -1;
+  return unlink(path.c_str()) == 0 ? 0 : -1;
+}
+
+int32_t FileRename(LPCWSTR from, LPCWSTR to) {
+  std::string a, b;
+  if (!MapPath(from, a) || !MapPath(to, b) || !IsRegularFile(a)) return -1;
+  struct stat st;
+  if (stat(b.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return -1;
+  return rename(a.c_str(), b.c_str()) == 0 ? 0 : -1;
+}
+
+int32_t DeviceSetGameDirectory(const char* path) {
+  if (path == nullptr) return -1;
+  struct stat st;
+  if (stat(path, &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+  std::string dir(path);
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  std::lock_guard<std::mutex> lock(gDirLock);
+  gGameDir = dir;
+  return 0;
+}
+
+const char* DeviceGameDirectory() {
+  static thread_local std::string copy;
+  copy = GameDir();
+  return copy.c_str();
+}
+
+bool DeviceMapPath(LPCWSTR name, char* out, size_t outSize) {
+  std::string path;
+  if (!MapPath(name, path) || out == nullptr || path.size() + 1 > outSize) return false;
+  memcpy(out, path.c_str(), path.size() + 1);
+  return true;
+}

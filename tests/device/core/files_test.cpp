@@ -1,0 +1,134 @@
+// Files by device path: every name lands inside the game directory.
+#include "device/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+class DeviceFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/device_files_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ASSERT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  void WriteReal(const std::string& rel, const std::string& data) {
+    std::ofstream(dir_ + "/" + rel, std::ios::binary) << data;
+  }
+  std::string ReadReal(const std::string& rel) {
+    std::ifstream in(dir_ + "/" + rel, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  std::string ReadDevice(const char16_t* name) {
+    DeviceFile* f = FileOpenW(name, "rb");
+    if (f == nullptr) return "<none>";
+    std::string out;
+    char buf[64];
+    uint32_t n;
+    while ((n = FileRead(f, buf, sizeof buf)) > 0) out.append(buf, n);
+    EXPECT_EQ(FileClose(f), 0);
+    return out;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(DeviceFiles, NamesMapIntoTheGameDirectory) {
+  mkdir((dir_ + "/fonts").c_str(), 0755);
+  WriteReal("fonts/big.fnt", "font");
+  WriteReal("data.zip", "zip");
+  struct Case {
+    const char16_t* name;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {u"data.zip", "zip"},        {u"\\data.zip", "zip"},      {u"/data.zip", "zip"},
+      {u"fonts\\big.fnt", "font"}, {u"fonts/big.fnt", "font"},  {u"\\fonts/big.fnt", "font"},
+      {u"..\\data.zip", "zip"},    {u"\\..\\..\\data.zip", "zip"}, {u"fonts\\..\\data.zip", "zip"},
+      {u"DATA.ZIP", "zip"},        {u"Fonts\\BIG.fnt", "font"}, {u"missing.txt", "<none>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadDevice(c.name), c.expected) << std::string(c.expected);
+  }
+  char real[4096];
+  ASSERT_TRUE(DeviceMapPath(u"\\a\\..\\..\\b/c.txt", real, sizeof real));
+  EXPECT_EQ(std::string(real), dir_ + "/b/c.txt");
+}
+
+TEST_F(DeviceFiles, OnlyRegularFilesOpen) {
+  mkdir((dir_ + "/folder").c_str(), 0755);
+  EXPECT_EQ(FileOpenW(u"folder", "rb"), nullptr);
+  EXPECT_EQ(FileOpenW(u"folder", "wb"), nullptr);
+  EXPECT_EQ(FileOpenW(u"\\", "rb"), nullptr);
+  ASSERT_EQ(mkfifo((dir_ + "/pipe").c_str(), 0644), 0);
+  EXPECT_EQ(FileOpenW(u"pipe", "rb"), nullptr);  // must not block either
+  EXPECT_EQ(FileOpenW(u"data.zip", "q"), nullptr);
+  EXPECT_EQ(FileOpenW(nullptr, "rb"), nullptr);
+  const char16_t lone[] = {u'a', 0xD800, 0};
+  EXPECT_EQ(FileOpenW(lone, "wb"), nullptr);
+  EXPECT_EQ(FileClose(nullptr), -1);
+  EXPECT_EQ(FileRead(nullptr, nullptr, 4), 0u);
+}
+
+TEST_F(DeviceFiles, WriteSeekTellAndAppend) {
+  DeviceFile* f = FileOpenW(u"\\save.dat", "wb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(FileWrite(f, "hello", 5), 5u);
+  EXPECT_EQ(FileTell(f), 5);
+  EXPECT_EQ(FileClose(f), 0);
+
+  f = FileOpenW(u"save.dat", "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(FileSeek(f, 0, FILE_SEEK_END), 0);
+  EXPECT_EQ(FileTell(f), 5);
+  EXPECT_EQ(FileSeek(f, -10, FILE_SEEK_CUR), -1);  // before the start
+  EXPECT_EQ(FileSeek(f, 1, 7), -1);
+  EXPECT_EQ(FileSeek(f, 1, FILE_SEEK_SET), 0);
+  char buf[8] = {};
+  EXPECT_EQ(FileRead(f, buf, 8), 4u);
+  EXPECT_EQ(std::string(buf), "ello");
+  EXPECT_EQ(FileClose(f), 0);
+
+  f = FileOpenW(u"save.dat", "at");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(FileWrite(f, "\n!", 2), 2u);
+  EXPECT_EQ(FileClose(f), 0);
+  EXPECT_EQ(ReadReal("save.dat"), "hello\n!");  // text mode writes line ends as they are
+
+  f = FileOpenW(u"save.dat", "w");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(FileClose(f), 0);
+  EXPECT_EQ(ReadReal("save.dat"), "");
+}
+
+TEST_F(DeviceFiles, RenameReplacesAndDeleteRemoves) {
+  WriteReal("profile.dat", "old");
+  WriteReal("profile.tmp", "new");
+  EXPECT_EQ(FileRename(u"profile.tmp", u"\\profile.dat"), 0);
+  EXPECT_EQ(ReadReal("profile.dat"), "new");
+  EXPECT_EQ(ReadDevice(u"profile.tmp"), "<none>");
+  EXPECT_EQ(FileRename(u"profile.tmp", u"profile.dat"), -1);  // source gone
+  mkdir((dir_ + "/folder").c_str(), 0755);
+  EXPECT_EQ(FileRename(u"profile.dat", u"folder"), -1);
+  EXPECT_EQ(FileDelete(u"folder"), -1);
+  EXPECT_EQ(FileDelete(u"/profile.dat"), 0);
+  EXPECT_EQ(FileDelete(u"/profile.dat"), -1);
+}
+
+TEST_F(DeviceFiles, GameDirectoryMustExist) {
+  EXPECT_EQ(DeviceSetGameDirectory((dir_ + "/nothere").c_str()), -1);
+  EXPECT_EQ(std::string(DeviceGameDirectory()), dir_);
+  EXPECT_EQ(DeviceSetGameDirectory((dir_ + "/").c_str()), 0);
+  EXPECT_EQ(std::string(DeviceGameDirectory()), dir_);
+}
+
+}  // namespace
