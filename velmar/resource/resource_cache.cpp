@@ -2,6 +2,11 @@
 
 ImageCache* gImageCache = nullptr;
 SpriteDefCache* gSpriteDefCache = nullptr;
+int32_t gResourceCacheBusy = 0;
+
+// First bodies until the image and sprite description types are in place.
+void DestroyCachedResource(Image* image) { (void)image; }
+void DestroyCachedResource(SpriteDef* def) { (void)def; }
 
 // First bodies: nothing is loaded or kept yet.
 template <typename T>

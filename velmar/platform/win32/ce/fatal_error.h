@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+#include "device/win_types.h"
+
+// The main window, owner of every message box of the engine; null before the window exists.
+extern HWND gMainWindow;
 // Set while the main window has lost the focus, and by the fatal reports just before their message
 // box: timer messages that arrive meanwhile (the box runs a nested message loop) do nothing.
 extern int32_t gWindowInactive;
