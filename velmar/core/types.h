@@ -47,12 +47,13 @@ enum GameKey : int32_t {
   GameKeySpace = 4,
   GameKeyEscape = 5,
   GameKeyReturn = 6,
-  GameKeyApp1 = 7,
-  GameKeyApp2 = 8,
-  GameKeyApp3 = 9,
-  GameKeyApp4 = 10,
-  GameKeyApp5 = 11,
+  GameKeyApp5 = 7,   // the hardware buttons: 0xC5 gives App5, 0xC1..0xC4 give App1..App4
+  GameKeyApp1 = 8,
+  GameKeyApp2 = 9,
+  GameKeyApp3 = 10,
+  GameKeyApp4 = 11,
   GameKeyBackspace = 15,
+  GameKeyNone = -1,  // a key without a game key of its own
 };
 
 // How the 320 x 240 back buffer is turned onto the portrait screen.

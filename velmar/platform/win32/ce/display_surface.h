@@ -1,0 +1,59 @@
+// The one back buffer of the program (320 x 240 RGB565) and its binding to the device's frame buffer.
+// Opening the surface decides once per run how frames reach the screen: through GAPI, through the raw frame
+// buffer of a VGA device, or through the fixed geometry of two models; it also detects square screens and a
+// screen of twice the back buffer's size. The presenter (presentation.h) and the input translation read the
+// state it leaves in the globals below.
+#pragma once
+
+#include <cstdint>
+
+#include "velmar/core/types.h"
+
+struct DirtyGrid;
+
+struct DisplaySurface {
+  Rgb565* pixels = nullptr;  // width x height pixels, rows top to bottom
+  int32_t width = 0;         // 320
+  int32_t height = 0;        // 240
+  int32_t bitsPerPixel = 0;  // 16
+  int32_t bytesPerPixel = 0;  // 2
+  int32_t pitch = 0;         // bytes per row, width x 2
+
+  // Frees the back buffer and the compare cache.
+  ~DisplaySurface();
+
+  // Decides how frames reach the device and allocates the back buffer. Needs the main window.
+  DisplaySurface* Open(int32_t orientation, int32_t width, int32_t height);
+  // Releases GAPI (nothing to do for the raw frame buffer). The caller deletes the surface.
+  void Close();
+  void GetPixelPointer(Rgb565** out) const;
+  // For a repaint: marks the current screen's whole dirty grid and, for the raw frame buffer, spoils the
+  // compare cache so that the next present writes every pixel again.
+  void ForceFullRedraw(void* deviceContext);
+  // Copies the marked cells of `grid` to the device, turned, and clears the grid (presentation.cpp).
+  void Present(DirtyGrid* grid);
+};
+
+// Allocates a surface opened with (OrientationCounterClockwise, 320, 240).
+DisplaySurface* CreateDisplaySurface();
+
+// How the picture is turned on the portrait screen (DisplayOrientation); read at every present, stylus and
+// key message.
+extern int32_t gDisplayOrientation;
+
+// Presenter state, written by DisplaySurface::Open.
+extern bool gRawFrameBufferMode;   // frames go straight to the VGA raw frame buffer; GAPI is never opened
+extern int32_t gDeviceDisplayMode;  // DeviceDisplayMode
+extern bool gSquareScreen;         // the screen is 240 x 240: the picture is squeezed 4 to 3
+extern int32_t gScreenScale;       // 1 when the screen is twice the back buffer in both directions
+extern bool gTreo750Mode;          // "Palm Treo 750" on platform class 3: stylus coordinates are scaled
+
+enum DeviceDisplayMode : int32_t {
+  DisplayModeGapi = 0,            // GAPI with the properties it reports
+  DisplayModeFixedPortrait = 1,   // "Compaq iPAQ H3800": fixed frame-buffer address, no begin/end draw
+  DisplayModeFixedLandscape = 2,  // "Acer_d100": presented unturned whatever the orientation
+};
+
+// gDisplayOrientation when it is one of the three codes the surface knows (1, 2, 4), else the orientation
+// the surface was opened with: a stray code (say from a damaged settings file) shows the default picture.
+int32_t EffectiveOrientation();
