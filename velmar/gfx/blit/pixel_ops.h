@@ -17,9 +17,10 @@ inline Rgb565 BlendSpread(uint32_t spreadD, uint32_t spreadS, uint32_t a) {
   return static_cast<Rgb565>((u & 0x1F) | ((((u >> 5) & 0x1F0000) | (u & 0xFC00)) >> 5));
 }
 
-// Alpha blend of source s over target d with level a (0..63; bit 0x20 means opaque).
+// Alpha blend of source s over target d with level a. Levels of 32 and above are opaque (readers and
+// callers keep levels in 0..32; anything larger is treated as opaque rather than overflowing the weights).
 inline Rgb565 BlendPixel(Rgb565 d, Rgb565 s, uint32_t a) {
-  if (a & 0x20) return s;
+  if (a >= 32) return s;
   if (s == d) return s;
   if (a == 0) return d;
   return BlendSpread(SpreadPixel(d), SpreadPixel(s), a);

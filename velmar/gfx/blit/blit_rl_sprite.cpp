@@ -1,0 +1,223 @@
+// The run-length blitter: draws straight from an RL image's row codes, clipping on the left by walking the
+// codes without touching the target and on the right by stopping at the first code past the edge.
+//
+// Codes come from a file, so nothing in them is trusted: a row is read only up to its recorded length
+// and never past the buffer, palette entries beyond the palette are treated as transparent, and rows
+// beyond the stored ones are not drawn.
+#include "velmar/gfx/blit/blit.h"
+#include "velmar/gfx/blit/blit_frame.h"
+#include "velmar/gfx/image.h"
+#include "velmar/gfx/sprite.h"
+
+namespace {
+
+enum class RlOp { Copy, BlendLayer, BlendEntry, BlendBoth, Lighten, Darken };
+
+// The palette and per-entry alpha levels of an image, checked to lie inside its buffer.
+struct RlPalette {
+  const uint8_t* colors;  // paletteCount little-endian Rgb565 values
+  const uint8_t* alphas;  // paletteCount levels, or null
+  uint32_t count;
+};
+
+template <RlOp Op>
+struct RlPainter {
+  RlPalette palette;
+  uint32_t spriteAlpha;
+
+  // Colour and level of entry e; 0 when the entry lies outside the palette (drawn as transparent).
+  int Entry(uint32_t e, Rgb565* color, uint32_t* level) const {
+    if (e >= palette.count) return 0;
+    *color = static_cast<Rgb565>(palette.colors[2 * e] | (palette.colors[2 * e + 1] << 8));
+    if constexpr (Op == RlOp::BlendLayer) {
+      *level = spriteAlpha;
+    } else if constexpr (Op == RlOp::BlendEntry) {
+      *level = palette.alphas[e];
+    } else if constexpr (Op == RlOp::BlendBoth) {
+      *level = (uint32_t(palette.alphas[e]) * spriteAlpha) / 32;
+    } else {
+      *level = AlphaOpaque;
+    }
+    return 1;
+  }
+
+  static Rgb565 Apply(Rgb565 d, Rgb565 s, uint32_t level) {
+    if constexpr (Op == RlOp::Copy) {
+      return s;
+    } else if constexpr (Op == RlOp::Lighten) {
+      return LightenPixel(d, s);
+    } else if constexpr (Op == RlOp::Darken) {
+      return DarkenPixel(d, s);
+    } else {
+      return BlendPixel(d, s, level);
+    }
+  }
+
+  // n pixels of one entry; the colour and the level are worked out once for the run.
+  void Run(Rgb565* d, int64_t n, uint32_t e) const {
+    Rgb565 s;
+    uint32_t level;
+    if (n <= 0 || !Entry(e, &s, &level)) return;
+    if constexpr (Op == RlOp::Copy) {
+      for (int64_t i = 0; i < n; ++i) d[i] = s;
+    } else if constexpr (Op == RlOp::Lighten || Op == RlOp::Darken) {
+      for (int64_t i = 0; i < n; ++i) d[i] = Apply(d[i], s, level);
+    } else {
+      if (level >= 32) {
+        for (int64_t i = 0; i < n; ++i) d[i] = s;
+      } else if (level != 0) {
+        const uint32_t sTerm = SpreadPixel(s) * level, dWeight = 32 - level;
+        for (int64_t i = 0; i < n; ++i) {
+          const uint32_t u = (SpreadPixel(d[i]) * dWeight + sTerm) >> 5;
+          d[i] = static_cast<Rgb565>((u & 0x1F) | ((((u >> 5) & 0x1F0000) | (u & 0xFC00)) >> 5));
+        }
+      }
+    }
+  }
+
+  void One(Rgb565* d, uint32_t e) const {
+    Rgb565 s;
+    uint32_t level;
+    if (Entry(e, &s, &level)) *d = Apply(*d, s, level);
+  }
+};
+
+// One row's codes [c, end) for a frame whose left edge is at column x, drawn into the target row d
+// (column x0 of the target) up to column x1.
+template <RlOp Op>
+void DrawRlRow(const RlPainter<Op>& painter, const uint8_t* c, const uint8_t* end, int64_t x, int64_t x0,
+               int64_t x1, Rgb565* d) {
+  // pos: the column of the next code, relative to x0 (negative while the left clip is being walked).
+  int64_t pos = x - x0;
+  const int64_t width = x1 - x0;
+  while (pos < 0 && c < end) {
+    const uint8_t code = *c++;
+    if (code == 254) {
+      if (end - c < 2) return;
+      const uint8_t e = c[0], n = c[1];
+      c += 2;
+      pos += n;
+      if (pos > 0) painter.Run(d, pos < width ? pos : width, e);  // the run's part right of the clip
+    } else if (code == 255) {
+      if (end - c < 1) return;
+      pos += *c++;  // what is left of a skip past x0 stays transparent
+    } else {
+      ++pos;
+    }
+  }
+  while (pos < width && c < end) {
+    const uint8_t code = *c++;
+    if (code == 0) {
+      ++pos;
+    } else if (code == 254) {
+      if (end - c < 2) return;
+      const uint8_t e = c[0], n = c[1];
+      c += 2;
+      painter.Run(d + pos, (pos + n < width ? pos + n : width) - pos, e);
+      pos += n;
+    } else if (code == 255) {
+      if (end - c < 1) return;
+      pos += *c++;
+    } else {
+      painter.One(d + pos, code);
+      ++pos;
+    }
+  }
+}
+
+// The end of the last stored row's codes, from its entry in the row length table (the table lies between
+// the palette part and the first row's codes). 0 when the table is malformed.
+int LastRowEnd(const Image* image, uint32_t tableStart, uint32_t* out) {
+  const uint8_t* data = image->RlData();
+  const uint32_t tableEnd = image->rowOffsets[0] < image->dataSize ? image->rowOffsets[0] : image->dataSize;
+  uint32_t at = tableStart, length = 0;
+  for (int32_t row = 0; row < image->height; ++row) {
+    if (at >= tableEnd) return 0;
+    if (data[at] != 255) {
+      length = data[at];
+      at += 1;
+    } else {
+      if (tableEnd - at < 3) return 0;
+      length = (uint32_t(data[at + 1]) << 8) | data[at + 2];
+      at += 3;
+    }
+  }
+  const uint64_t end = uint64_t(image->rowOffsets[image->height - 1]) + length;
+  *out = end < image->dataSize ? uint32_t(end) : image->dataSize;
+  return 1;
+}
+
+template <RlOp Op>
+void DrawRlRows(const DrawTarget* target, const Image* image, const RlPainter<Op>& painter, uint32_t tableStart,
+                int32_t firstRow, const BlitPlacement& p) {
+  const int32_t stored = image->height;
+  uint32_t lastEnd = 0;
+  bool lastKnown = false;
+  Rgb565* d = TargetPixel(target, p.x0, p.y0);
+  const int32_t dStep = TargetRowWords(target);
+  for (int32_t ty = p.y0; ty < p.y1; ++ty, d += dStep) {
+    const int64_t row = int64_t(firstRow) + (ty - p.y);
+    if (row >= stored) return;
+    uint32_t start = image->rowOffsets[row], end;
+    if (row + 1 < stored) {
+      end = image->rowOffsets[row + 1];
+    } else {
+      if (!lastKnown && !LastRowEnd(image, tableStart, &lastEnd)) return;
+      lastKnown = true;
+      end = lastEnd;
+    }
+    if (end > image->dataSize) end = image->dataSize;
+    if (start >= end) continue;
+    const uint8_t* data = image->RlData();
+    DrawRlRow(painter, data + start, data + end, p.x, p.x0, p.x1, d);
+  }
+}
+
+template <RlOp Op>
+void DrawRl(const DrawTarget* target, const Image* image, const RlPalette& palette, uint32_t spriteAlpha,
+            uint32_t tableStart, int32_t firstRow, const BlitPlacement& p) {
+  DrawRlRows(target, image, RlPainter<Op>{palette, spriteAlpha}, tableStart, firstRow, p);
+}
+
+}  // namespace
+
+void BlitRlSprite(const DrawTarget* target, Sprite* sprite, const BlitClip* clip) {
+  const Image* image = sprite->GetImage();
+  if (image == nullptr || !image->IsRl()) return;
+  const bool entryAlpha = (image->flags & ImageFlagRlAlpha) != 0;
+  if (entryAlpha) sprite->flags |= ALPHA_PIXEL;  // for good
+  // A double-size image has twice the rows and columns of its codes and no rows or offsets for the
+  // lower half; drawing it by these rules would read rows that do not exist, so it is not drawn.
+  if (image->flags & ImageFlagDoubleSize) return;
+  if (image->pixels == nullptr || image->rowOffsets == nullptr || image->width <= 0 || image->height <= 0) {
+    return;
+  }
+  const uint32_t count = image->paletteCount;
+  const uint64_t paletteBytes = uint64_t(count) * (entryAlpha ? 3 : 2);
+  if (paletteBytes > image->dataSize) return;
+  const RlPalette palette{image->RlData(), entryAlpha ? image->RlData() + 2 * count : nullptr, count};
+
+  uint32_t flags = sprite->flags;
+  if (sprite->w <= 0 || sprite->h <= 0 || sprite->frameOffset < 0) return;
+  BlitPlacement p;
+  if (!PlaceAndClip(sprite->x, sprite->y, flags, sprite->w, sprite->h, clip, &p)) return;
+  if (flags & BLT_DYNAMIC) {
+    flags = (flags & ~uint32_t(BLT_DYNAMIC)) | ChooseDynamicBlend(target, Rect{p.x0, p.y0, p.x1, p.y1});
+  }
+  if (!entryAlpha) flags &= ~uint32_t(ALPHA_PIXEL);
+  uint32_t mode = flags & DrawModeMask;
+  // The codes carry their own transparency: the colour key adds nothing, except with both alphas.
+  if (mode == 0x0010 || mode == 0x0011 || mode == 0x0012) mode &= ~uint32_t(TRANS_COLOR);
+  const int32_t firstRow = sprite->frameOffset / image->width;
+  const uint32_t alpha = sprite->alpha;
+  const uint32_t table = uint32_t(paletteBytes);
+  switch (mode) {
+    case 0x0000: DrawRl<RlOp::Copy>(target, image, palette, alpha, table, firstRow, p); break;
+    case 0x0001: DrawRl<RlOp::BlendLayer>(target, image, palette, alpha, table, firstRow, p); break;
+    case 0x0002: DrawRl<RlOp::BlendEntry>(target, image, palette, alpha, table, firstRow, p); break;
+    case 0x0003: DrawRl<RlOp::BlendBoth>(target, image, palette, alpha, table, firstRow, p); break;
+    case 0x1000: DrawRl<RlOp::Lighten>(target, image, palette, alpha, table, firstRow, p); break;
+    case 0x2000: DrawRl<RlOp::Darken>(target, image, palette, alpha, table, firstRow, p); break;
+    default: break;
+  }
+}
