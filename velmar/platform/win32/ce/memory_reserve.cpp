@@ -15,14 +15,16 @@ void MemoryReserve::OnAllocFailure() {
     sBlock = nullptr;
     return;
   }
+  // A cache in the middle of changing its lists is not purged under its feet; the purge stays
+  // pending for Maintain.
+  if (gResourceCacheBusy > 0) return;
+  // Descriptions first: destroying one releases its picture to the image cache.
   if (gSpriteDefCache != nullptr) gSpriteDefCache->PurgeUnused();
   if (gImageCache != nullptr) gImageCache->PurgeUnused();
 }
 
-void MemoryReserve::Maintain() {
-  // The deferred purge (caches, then the game's hook) runs here once the caches and the game exist.
-  if (sBlock == nullptr) sBlock = std::malloc(ReserveSize);
-}
+// Maintain lives in memory_reserve_maintain.cpp: it calls the game's hook, and the allocator, which
+// every program links, must not pull that in.
 
 void MemoryReserve::Release() {
   std::free(sBlock);
