@@ -132,6 +132,7 @@ TEST(MemAlloc, PointerInsideABlockButNotAChunkIsLeftAlone) {
 TEST(MemAlloc, HugeRequestIsAHeapRequestNotAPoolIndex) {
   // 2^31 bytes and more, negative as signed values, must not pick a pool. Both heap attempts are
   // refused here, so the program ends through the heap-request site.
+  MemFree(MemAlloc(1));
   HeadlessReset();
   MemoryReserve::Release();
   {
@@ -274,6 +275,7 @@ TEST(MemAllocFailure, SecondRefusalEndsTheProgramWithTheSiteNumber) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.site);
+    MemFree(MemAlloc(1));  // the first set-up's own report is not part of this
     MemoryReserve::Release();
     HeadlessReset();
     EXPECT_THROW(FailAt(c.site), HeadlessExit);
