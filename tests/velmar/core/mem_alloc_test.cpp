@@ -11,6 +11,9 @@
 #include "device/headless/headless.h"
 #include "velmar/platform/win32/ce/memory_reserve.h"
 
+// MemoryReserve::Maintain tells the game after a purge; this test program has no game.
+__attribute__((weak)) void GameOnCachePurge() {}
+
 namespace {
 
 // Fails the next `gFailuresLeft` system heap calls, and counts the calls it saw.
