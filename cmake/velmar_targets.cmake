@@ -28,7 +28,7 @@ function(velmar_test_folders)
   foreach(_rel ${_dirs})
     file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${_rel}/*.cpp)
     string(REPLACE "/" "_" _name "test_${_rel}")
-    add_executable(${_name} ${_srcs})
+    add_executable(${_name} ${_srcs} ${VELMAR_DEFAULT_HOOKS})
     target_link_libraries(${_name} PRIVATE test_support velmar device GTest::gtest GTest::gtest_main)
     if(TARGET game)
       target_link_libraries(${_name} PRIVATE game)
@@ -38,3 +38,7 @@ function(velmar_test_folders)
                          PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=disk")
   endforeach()
 endfunction()
+
+# Weak do-nothing versions of the game's hooks, compiled into every test, benchmark and fuzz program (not
+# into an archive, so they are always there when the engine's objects ask for them).
+set(VELMAR_DEFAULT_HOOKS ${CMAKE_SOURCE_DIR}/tests/support/default_game_hooks.cpp)
