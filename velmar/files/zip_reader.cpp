@@ -199,24 +199,30 @@ bool ZipReader::BuildIndex() {
   mSlots = static_cast<uint32_t*>(MemAlloc(sizeof(uint32_t) * slots));
   std::memset(mSlots, 0, sizeof(uint32_t) * slots);
   mSlotMask = slots - 1;
+  // First every header is checked, while the directory is still as read: terminating a name in
+  // place overwrites the byte after it, which may be the next header's signature.
   uint64_t offset = 0;
   for (uint32_t n = 0; n < mEntryCount; ++n) {
     if (offset + CentralHeaderSize > mDirectorySize) return false;
-    uint8_t* header = mDirectory + offset;
+    const uint8_t* header = mDirectory + offset;
     if (U32(header) != 0x02014B50u) return false;
-    uint32_t nameLength = U16(header + 28);
-    uint64_t next = offset + CentralHeaderSize + nameLength + U16(header + 30) + U16(header + 32);
+    uint64_t next = offset + CentralHeaderSize + U16(header + 28) + U16(header + 30) + U16(header + 32);
     if (next > mDirectorySize) return false;
+    mIndex[n].headerOffset = static_cast<uint32_t>(offset);
+    offset = next;
+  }
+  for (uint32_t n = 0; n < mEntryCount; ++n) {
+    ZipIndexEntry& entry = mIndex[n];
+    uint8_t* header = mDirectory + entry.headerOffset;
+    uint32_t nameLength = U16(header + 28);
     char* name = reinterpret_cast<char*>(header + CentralHeaderSize);
     uint32_t kept = nameLength < MaxNameLength ? nameLength : MaxNameLength;
-    name[kept] = 0;  // overwrites the first byte after the name, never read again
+    name[kept] = 0;  // the spare byte after the directory serves the last name
     for (uint32_t i = 0; i < kept; ++i) {
       if (name[i] == '\\') name[i] = '/';
     }
-    ZipIndexEntry& entry = mIndex[n];
     entry.name = name;
     entry.entryNumber = n;
-    entry.headerOffset = static_cast<uint32_t>(offset);
     entry.hash = NameHash(name);
     // Only the first of several equal names goes into the table: the earlier entry wins.
     uint32_t slot = entry.hash & mSlotMask;
@@ -231,7 +237,6 @@ bool ZipReader::BuildIndex() {
     }
     if (!duplicate) mSlots[slot] = n + 1;
     ++mIndexCount;
-    offset = next;
   }
   return true;
 }

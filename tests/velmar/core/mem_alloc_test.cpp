@@ -11,9 +11,6 @@
 #include "device/headless/headless.h"
 #include "velmar/platform/win32/ce/memory_reserve.h"
 
-// MemoryReserve::Maintain tells the game after a purge; this test program has no game.
-__attribute__((weak)) void GameOnCachePurge() {}
-
 namespace {
 
 // Fails the next `gFailuresLeft` system heap calls, and counts the calls it saw.
@@ -244,8 +241,17 @@ void FailAt(int site) {
     MemAlloc(200);
   } else if (site == 7) {
     void* p = MemAlloc(200);
-    HeapHookGuard guard(FailAll);
-    MemRealloc(p, 400);
+    bool exited = false;
+    {
+      HeapHookGuard guard(FailAll);
+      try {
+        MemRealloc(p, 400);
+      } catch (const HeadlessExit&) {
+        exited = true;
+      }
+    }
+    MemFree(p);  // a refused realloc leaves the block as it was
+    if (exited) throw HeadlessExit{0};
   } else if (site == 1) {
     // Exhaust class 2 so that the next request needs a new block.
     MemFree(MemAlloc(40));

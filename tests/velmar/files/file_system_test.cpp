@@ -1,0 +1,300 @@
+#include "velmar/files/file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "device/files.h"
+#include "device/headless/headless.h"
+#include "device/process.h"
+#include "tests/support/zip_writer.h"
+#include "velmar/files/disk_source.h"
+#include "velmar/files/zip_source.h"
+#include "velmar/platform/win32/ce/resolve_path.h"
+
+namespace {
+
+std::string Noise(size_t size, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::string s(size, '\0');
+  for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>("abcdefgh\n"[random() % 9]);
+  return s;
+}
+
+class FileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HeadlessReset();
+    char tmpl[] = "/tmp/velmar_files_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ASSERT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
+  }
+  void TearDown() override {
+    delete gFileSystem;
+    gFileSystem = nullptr;
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+
+  void WriteReal(const std::string& rel, const std::string& data) {
+    std::ofstream(dir_ + "/" + rel, std::ios::binary) << data;
+  }
+  std::string ReadReal(const std::string& rel) {
+    std::ifstream in(dir_ + "/" + rel, std::ios::binary);
+    if (!in) return "<none>";
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  bool Exists(const std::string& rel) {
+    struct stat st;
+    return stat((dir_ + "/" + rel).c_str(), &st) == 0;
+  }
+  // A whole-file read through gFileSystem, checking the two zero bytes after the data.
+  std::string ReadWhole(const char16_t* name) {
+    uint8_t* data = reinterpret_cast<uint8_t*>(1);
+    uint32_t size = 99;
+    int32_t result = gFileSystem->ReadWholeFile(name, &data, &size);
+    if (result != FileResultOk) {
+      EXPECT_EQ(result, FileResultNotFound);
+      EXPECT_EQ(data, nullptr);
+      EXPECT_EQ(size, 0u);
+      return "<not found>";
+    }
+    EXPECT_EQ(data[size], 0);
+    EXPECT_EQ(data[size + 1], 0);
+    std::string s(reinterpret_cast<char*>(data), size);
+    MemFree(data);
+    return s;
+  }
+  // Reads an open handle in reads of the given sizes, cycling.
+  std::string ReadHandle(FileHandle* h, const std::vector<uint32_t>& sizes) {
+    std::string out;
+    std::vector<char> buffer(1 << 18);
+    for (size_t i = 0;; ++i) {
+      uint32_t want = sizes[i % sizes.size()];
+      uint32_t n = gFileSystem->Read(h, buffer.data(), want);
+      EXPECT_LE(n, want);
+      if (n == 0) break;
+      out.append(buffer.data(), n);
+    }
+    return out;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(FileSystemTest, ResolvePathUsesTheGameDirectory) {
+  char16_t out[ResolvedPathCapacity];
+  EXPECT_EQ(std::u16string(ResolvePath(u"\\crash.txt", out)), u"\\crash.txt");
+  EXPECT_EQ(std::u16string(ResolvePath(u"/a/b.txt", out)), u"/a/b.txt");
+  char16_t module[ResolvedPathCapacity];
+  uint32_t length = GetModuleFileNameW(nullptr, module, ResolvedPathCapacity);
+  std::u16string exe(module, length);
+  std::u16string expected = exe.substr(0, exe.rfind(u'\\') + 1) + u"data.zip";
+  EXPECT_EQ(std::u16string(ResolvePath(u"data.zip", out)), expected);
+  // A name that does not fit the buffer gives an empty path, not a cut one.
+  std::u16string huge(ResolvedPathCapacity + 10, u'x');
+  EXPECT_EQ(std::u16string(ResolvePath(huge.c_str(), out)), u"");
+  std::u16string rooted = u"\\" + huge;
+  EXPECT_EQ(std::u16string(ResolvePath(rooted.c_str(), out)), u"");
+}
+
+TEST_F(FileSystemTest, LooseFileOverridesTheArchiveEntry) {
+  ZipWriter w;
+  w.AddDeflated("sounds.ini", "archive sounds");
+  w.AddStored("Data/Only.txt", "only in the archive");
+  w.AddDeflated("empty.txt", "archive copy of an empty loose file");
+  ASSERT_TRUE(w.WriteFile(dir_ + "/data.zip"));
+  WriteReal("sounds.ini", "loose sounds");
+  WriteReal("empty.txt", "");
+  gFileSystem = new FileSystem();
+  ASSERT_EQ(gFileSystem->sources.count, 2);
+  EXPECT_EQ(ReadWhole(u"sounds.ini"), "loose sounds");
+  EXPECT_EQ(ReadWhole(u"data\\only.txt"), "only in the archive");
+  EXPECT_EQ(ReadWhole(u"empty.txt"), "archive copy of an empty loose file");
+  EXPECT_EQ(ReadWhole(u"missing.txt"), "<not found>");
+
+  // Streams choose the same way, an empty loose file included.
+  for (const char16_t* name : {u"sounds.ini", u"empty.txt", u"Data/Only.txt"}) {
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(gFileSystem->ReadWholeFile(name, &data, &size), FileResultOk);
+    FileHandle* h = gFileSystem->Open(name);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->size, size);
+    EXPECT_EQ(h->sourceIndex, std::u16string(name) == u"sounds.ini" ? 0 : 1);
+    EXPECT_EQ(std::u16string(h->name), name);
+    EXPECT_EQ(ReadHandle(h, {3}), std::string(reinterpret_cast<char*>(data), size));
+    EXPECT_EQ(gFileSystem->Close(h), FileResultOk);
+    MemFree(data);
+  }
+  EXPECT_EQ(gFileSystem->Open(u"missing.txt"), nullptr);
+}
+
+TEST_F(FileSystemTest, WithoutTheArchiveLooseFilesStillWork) {
+  WriteReal("a.txt", "loose");
+  gFileSystem = new FileSystem();
+  EXPECT_EQ(ReadWhole(u"a.txt"), "loose");
+  EXPECT_EQ(ReadWhole(u"sounds.ini"), "<not found>");
+  EXPECT_EQ(gFileSystem->Open(u"sounds.ini"), nullptr);
+  // A damaged archive is the same as none.
+  delete gFileSystem;
+  WriteReal("data.zip", "PK\x05\x06 not really an archive");
+  gFileSystem = new FileSystem();
+  EXPECT_EQ(ReadWhole(u"a.txt"), "loose");
+  EXPECT_EQ(ReadWhole(u"b.txt"), "<not found>");
+}
+
+TEST_F(FileSystemTest, ReadsInOddChunkSizesReassembleTheFile) {
+  std::string big = Noise(100003, 7);
+  ZipWriter w;
+  w.AddDeflated("deflated.bin", big);
+  w.AddStored("stored.bin", big);
+  ASSERT_TRUE(w.WriteFile(dir_ + "/data.zip"));
+  WriteReal("loose.bin", big);
+  gFileSystem = new FileSystem();
+  const std::vector<std::vector<uint32_t>> sequences = {{1}, {3, 5, 7}, {4093}, {8192, 1}, {1u << 17}};
+  for (const char16_t* name : {u"loose.bin", u"deflated.bin", u"stored.bin"}) {
+    for (const auto& seq : sequences) {
+      FileHandle* h = gFileSystem->Open(name);
+      ASSERT_NE(h, nullptr);
+      EXPECT_EQ(h->size, big.size());
+      std::string got = ReadHandle(h, seq);
+      EXPECT_TRUE(got == big) << "first read " << seq[0] << ", " << got.size() << " bytes";
+      EXPECT_EQ(h->position, big.size());
+      char c;
+      EXPECT_EQ(gFileSystem->Read(h, &c, 1), 0u);
+      gFileSystem->Close(h);
+    }
+  }
+}
+
+TEST_F(FileSystemTest, AStaleArchiveHandleReadsNothingAndClosesNothing) {
+  ZipWriter w;
+  w.AddDeflated("a.txt", Noise(20000, 1));
+  w.AddDeflated("b.txt", "bee");
+  ASSERT_TRUE(w.WriteFile(dir_ + "/data.zip"));
+  gFileSystem = new FileSystem();
+  FileHandle* a = gFileSystem->Open(u"a.txt");
+  ASSERT_NE(a, nullptr);
+  char buffer[16];
+  EXPECT_EQ(gFileSystem->Read(a, buffer, 4), 4u);
+  FileHandle* b = gFileSystem->Open(u"b.txt");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(gFileSystem->Read(a, buffer, 4), 0u);  // a's stream ended when b opened
+  EXPECT_EQ(gFileSystem->Close(a), FileResultOk);  // and closing a leaves b open
+  EXPECT_EQ(ReadHandle(b, {2}), "bee");
+  gFileSystem->Close(b);
+}
+
+TEST_F(FileSystemTest, DamagedEntriesAreReadErrorsNotShortData) {
+  std::string text = Noise(30000, 3);
+  ZipWriter w;
+  w.AddDeflated("bad.bin", text);
+  w.AddDeflated("huge.bin", "x");
+  ZipWriter::Layout layout;
+  std::vector<uint8_t> zip = w.Finish(&layout);
+  zip[layout.localHeaders[0] + 30 + 7 + 3] ^= 0xFF;  // damage the deflate stream
+  zip[layout.localHeaders[0] + 30 + 7 + 4] ^= 0xFF;
+  ZipPut32(zip, layout.centralHeaders[1] + 24, 0xFFFFFFFEu);  // size + 2 would wrap
+  DataArchive* archive = new DataArchive();
+  archive->Attach(ZipReader::OpenMemory(zip.data(), static_cast<uint32_t>(zip.size())));
+  ASSERT_NE(archive->Reader(), nullptr);
+  uint8_t* data = nullptr;
+  uint32_t size = 0;
+  EXPECT_EQ(archive->ReadWholeFile(u"bad.bin", &data, &size), FileResultReadError);
+  EXPECT_EQ(archive->ReadWholeFile(u"huge.bin", &data, &size), FileResultReadError);
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(archive->ReadWholeFile(u"none.bin", &data, &size), FileResultNotFound);
+  // A stream of the damaged entry reports only the bytes it really delivered.
+  FileHandle* h = nullptr;
+  ASSERT_EQ(archive->Open(u"bad.bin", &h), FileResultOk);
+  std::vector<char> out(text.size());
+  uint32_t total = 0;
+  for (int i = 0; i < 100; ++i) {
+    uint32_t n = archive->Read(h, out.data() + total, 1000);
+    if (n == 0) break;
+    total += n;
+  }
+  EXPECT_LT(total, text.size());
+  EXPECT_EQ(h->position, total);
+  archive->Close(h);
+  delete archive;
+}
+
+TEST_F(FileSystemTest, NamesOf256CharactersOrMoreAreNotOpened) {
+  std::string name255(255, 'n');
+  ZipWriter w;
+  w.AddStored(name255, "long name");
+  ASSERT_TRUE(w.WriteFile(dir_ + "/data.zip"));
+  gFileSystem = new FileSystem();
+  std::u16string wide255(name255.begin(), name255.end());
+  FileHandle* h = gFileSystem->Open(wide255.c_str());
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(std::u16string(h->name), wide255);
+  EXPECT_EQ(ReadHandle(h, {100}), "long name");
+  gFileSystem->Close(h);
+  std::u16string wide256 = wide255 + u"n";
+  EXPECT_EQ(gFileSystem->Open(wide256.c_str()), nullptr);
+  std::u16string huge(5000, u'h');
+  EXPECT_EQ(gFileSystem->Open(huge.c_str()), nullptr);
+  EXPECT_EQ(ReadWhole(huge.c_str()), "<not found>");
+}
+
+TEST_F(FileSystemTest, WriteWholeFileBySourceIndex) {
+  gFileSystem = new FileSystem();
+  EXPECT_EQ(gFileSystem->WriteWholeFile(u"profile.dat", "career", 6, 0), FileResultOk);
+  EXPECT_EQ(ReadReal("profile.dat"), "career");
+  EXPECT_FALSE(Exists("profile.dat.tmp"));
+  EXPECT_EQ(ReadWhole(u"profile.dat"), "career");
+  // The archive reports success and writes nothing; past the list is a failure.
+  EXPECT_EQ(gFileSystem->WriteWholeFile(u"settings.dat", "x", 1, 1), FileResultOk);
+  EXPECT_FALSE(Exists("settings.dat"));
+  EXPECT_EQ(gFileSystem->WriteWholeFile(u"settings.dat", "x", 1, 2), FileResultFailed);
+  EXPECT_EQ(gFileSystem->WriteWholeFile(u"settings.dat", "x", 1, -1), FileResultFailed);
+  // A second save replaces the first.
+  EXPECT_EQ(gFileSystem->WriteWholeFile(u"profile.dat", "week 2", 6, 0), FileResultOk);
+  EXPECT_EQ(ReadReal("profile.dat"), "week 2");
+}
+
+TEST_F(FileSystemTest, AFailedSaveKeepsThePreviousFile) {
+  gFileSystem = new FileSystem();
+  WriteReal("highscores.dat", "old table");
+  // The temporary file cannot be created: a folder stands in its place.
+  ASSERT_EQ(mkdir((dir_ + "/highscores.dat.tmp").c_str(), 0755), 0);
+  EXPECT_EQ(gFileSystem->WriteWholeFile(u"highscores.dat", "new table", 9, 0), FileResultFailed);
+  EXPECT_EQ(ReadReal("highscores.dat"), "old table");
+  // The rename cannot replace the target: the temporary file is removed again.
+  ASSERT_EQ(mkdir((dir_ + "/settings.dat").c_str(), 0755), 0);
+  EXPECT_EQ(gFileSystem->WriteWholeFile(u"settings.dat", "volumes", 7, 0), FileResultFailed);
+  EXPECT_FALSE(Exists("settings.dat.tmp"));
+}
+
+TEST_F(FileSystemTest, BufferedReaderRefillsAndReadsZerosPastTheEnd) {
+  std::string text = Noise(10000, 9);
+  WriteReal("pic.bmp", text);
+  gFileSystem = new FileSystem();
+  FileHandle* h = gFileSystem->Open(u"pic.bmp");
+  ASSERT_NE(h, nullptr);
+  {
+    BufferedReader reader(h, 4096);
+    EXPECT_EQ(reader.position, reader.capacity);  // the first byte read refills
+    std::string got;
+    for (size_t i = 0; i < text.size(); ++i) got.push_back(static_cast<char>(reader.ReadByte()));
+    EXPECT_TRUE(got == text);
+    EXPECT_EQ(reader.filled, 10000u - 8192u);
+    // The rest of the last buffer and everything after it read as zeros, not old bytes.
+    for (int i = 0; i < 5000; ++i) ASSERT_EQ(reader.ReadByte(), 0) << i;
+    uint8_t block[10];
+    reader.Read(block, sizeof block);
+    for (uint8_t b : block) EXPECT_EQ(b, 0);
+  }
+  gFileSystem->Close(h);
+}
+
+}  // namespace
