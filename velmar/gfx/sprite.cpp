@@ -472,10 +472,11 @@ int32_t Sprite::GetDrawRect(Rect* out, int32_t ox, int32_t oy) const {
       if (c < 0) c = -c;
       if (s < 0) s = -s;
       int64_t z64 = zoom < 0 ? -static_cast<int64_t>(zoom) : zoom;
-      // Half extents in pixels, rounded up: (w |cos| + h |sin|) / 2 * zoom / 1024.
+      // Half extents in pixels, rounded up, plus one for the blitter's rounding: (w |cos| + h |sin|) / 2 *
+      // zoom / 1024.
       const int64_t scale = 2 * 1024 * 65536LL;
-      int64_t hx = ((static_cast<int64_t>(w) * c + static_cast<int64_t>(h) * s) * z64 + scale - 1) / scale + 2;
-      int64_t hy = ((static_cast<int64_t>(w) * s + static_cast<int64_t>(h) * c) * z64 + scale - 1) / scale + 2;
+      int64_t hx = ((static_cast<int64_t>(w) * c + static_cast<int64_t>(h) * s) * z64 + scale - 1) / scale + 1;
+      int64_t hy = ((static_cast<int64_t>(w) * s + static_cast<int64_t>(h) * c) * z64 + scale - 1) / scale + 1;
       if (left0 - hx < left) left = left0 - hx;
       if (left0 + hx > right) right = left0 + hx;
       if (top0 - hy < top) top = top0 - hy;
