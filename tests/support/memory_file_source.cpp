@@ -16,6 +16,10 @@ std::string Normalised(const std::string& name) {
 
 }  // namespace
 
+MemoryFileSource::~MemoryFileSource() {
+  for (FileHandle* h : open_) delete h;
+}
+
 void MemoryFileSource::Put(const std::string& name, const std::vector<uint8_t>& data) {
   files_[Normalised(name)] = data;
 }
@@ -57,6 +61,7 @@ int32_t MemoryFileSource::Open(const char16_t* name, FileHandle** handle) {
   h->serial = 0;
   h->name[0] = 0;
   *handle = h;
+  open_.insert(h);
   ++openHandles;
   return FileResultOk;
 }
@@ -71,6 +76,7 @@ uint32_t MemoryFileSource::Read(FileHandle* handle, void* buffer, uint32_t count
 }
 
 int32_t MemoryFileSource::Close(FileHandle* handle) {
+  if (open_.erase(handle) == 0) return FileResultFailed;
   delete handle;
   --openHandles;
   return FileResultOk;

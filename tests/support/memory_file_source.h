@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 
 class MemoryFileSource : public FileSource {
  public:
+  // Frees handles still open (a fatal report that unwinds a test leaves its handle behind).
+  ~MemoryFileSource() override;
   void Put(const std::string& name, const std::vector<uint8_t>& data);
   void Put(const std::string& name, const std::string& text);
   // Open handles, so tests can check that every one was closed.
@@ -25,4 +28,5 @@ class MemoryFileSource : public FileSource {
  private:
   const std::vector<uint8_t>* Find(const char16_t* name) const;
   std::map<std::string, std::vector<uint8_t>> files_;
+  std::set<FileHandle*> open_;
 };

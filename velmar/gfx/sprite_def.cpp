@@ -97,12 +97,10 @@ char16_t* NameBeside(const char16_t* sprName, const char* name) {
 
 }  // namespace
 
-SpriteDef* ParseSpriteDef(const char* text, const char16_t* sprName, ResourceCache<Image>* imageCache) {
-  if (text == nullptr || imageCache == nullptr) return nullptr;
-  IniDocument doc;
-  doc.SetKeywordTable(gSpriteFlagTable);
-  doc.Parse(text);
+namespace {
 
+// Builds the definition from a parsed description and acquires its picture.
+SpriteDef* BuildSpriteDef(IniDocument& doc, const char16_t* sprName, ResourceCache<Image>* imageCache) {
   // Without a picture name there is nothing to show; the description does not decode.
   const char* bmp = doc.GetString(nullptr, "bmp", nullptr, 0, 0);
   if (bmp == nullptr || bmp[0] == 0) return nullptr;
@@ -128,8 +126,16 @@ SpriteDef* ParseSpriteDef(const char* text, const char16_t* sprName, ResourceCac
   if (def->image == nullptr) {
     char16_t* beside = NameBeside(sprName, bmp);
     def->image = imageCache->Acquire(beside, imageFlags, 1);
-    // A required picture that exists but does not decode is as fatal as a missing one.
-    if (def->image == nullptr) FatalFileError(beside);
+    if (def->image == nullptr) {
+      // A required picture that exists but does not decode is as fatal as a missing one. What this
+      // function holds is given back first (names that long are never found anyway).
+      char16_t report[FileNameCapacity];
+      WideCopyBounded(report, FileNameCapacity, beside);
+      MemFree(beside);
+      def->Destroy();
+      delete def;
+      FatalFileError(report);
+    }
     MemFree(beside);
   }
 
@@ -139,8 +145,8 @@ SpriteDef* ParseSpriteDef(const char* text, const char16_t* sprName, ResourceCac
 
   for (int32_t row = 0; doc.FindValue(nullptr, row, "Animation", 0) != nullptr; ++row) {
     SpriteAnimation a{};
-    const char* animName = doc.GetString(kUnnamed, "Animation", nullptr, row, 0);
-    a.name = MemStrDup(animName);
+    // A name that is not a string becomes empty, so that lookups by name never meet null.
+    a.name = MemStrDup(doc.GetString(kUnnamed, "Animation", nullptr, row, 0));
     a.delay = doc.GetInt(1, "Animation", nullptr, row, 1);
     a.intro = SequenceCopy(doc, row, 2);
     a.loop = SequenceCopy(doc, row, 3);
@@ -150,16 +156,29 @@ SpriteDef* ParseSpriteDef(const char* text, const char16_t* sprName, ResourceCac
   return def;
 }
 
+}  // namespace
+
+SpriteDef* ParseSpriteDef(const char* text, const char16_t* sprName, ResourceCache<Image>* imageCache) {
+  if (text == nullptr || imageCache == nullptr) return nullptr;
+  IniDocument doc;
+  doc.SetKeywordTable(gSpriteFlagTable);
+  doc.Parse(text);
+  return BuildSpriteDef(doc, sprName, imageCache);
+}
+
 SpriteDef* LoadSpriteDef(ResourceCache<SpriteDef>* cache, FileHandle* handle) {
-  if (handle == nullptr) return nullptr;
+  if (handle == nullptr || gImageCache == nullptr) return nullptr;
   FileSystem* fs = cache != nullptr && cache->fileSystem != nullptr ? cache->fileSystem : gFileSystem;
   if (fs == nullptr) return nullptr;
   const uint32_t size = handle->position < handle->size ? handle->size - handle->position : 0;
   if (size == UINT32_MAX) return nullptr;
+  // The description is read and parsed whole before its picture is opened.
   char* text = static_cast<char*>(MemAlloc(size + 1));
   uint32_t got = fs->Read(handle, text, size);
   text[got] = 0;
-  SpriteDef* def = ParseSpriteDef(text, handle->name, gImageCache);
+  IniDocument doc;
+  doc.SetKeywordTable(gSpriteFlagTable);
+  doc.Parse(text);
   MemFree(text);
-  return def;
+  return BuildSpriteDef(doc, handle->name, gImageCache);
 }
