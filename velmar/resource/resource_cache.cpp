@@ -14,30 +14,23 @@ int32_t gResourceCacheBusy = 0;
 
 namespace {
 
-// The addresses of the last resources the caches destroyed. A release of one of them that the
-// cache no longer holds is a second release of a dead object: it is ignored instead of destroying
-// freed memory again. An address leaves the list as soon as a cache takes in a new resource there.
-constexpr int32_t RetiredCapacity = 64;
-const void* sRetired[RetiredCapacity];
-int32_t sRetiredNext = 0;
+// The records of the last resources the caches destroyed stay allocated (their contents are
+// already destroyed) until later destructions push them out. While a record is held here no new
+// object can be given its address, so a release of that address is for certain a second release of
+// a dead resource: it is ignored instead of destroying freed memory again.
+constexpr int32_t QuarantineCapacity = 64;
+void* sQuarantine[QuarantineCapacity];
+int32_t sQuarantineNext = 0;
 
-void Retire(const void* resource) {
-  for (const void*& slot : sRetired) {
-    if (slot == resource) return;
-  }
-  sRetired[sRetiredNext] = resource;
-  sRetiredNext = (sRetiredNext + 1) % RetiredCapacity;
+void Quarantine(void* record) {
+  MemFree(sQuarantine[sQuarantineNext]);
+  sQuarantine[sQuarantineNext] = record;
+  sQuarantineNext = (sQuarantineNext + 1) % QuarantineCapacity;
 }
 
-void Revive(const void* resource) {
-  for (const void*& slot : sRetired) {
-    if (slot == resource) slot = nullptr;
-  }
-}
-
-bool IsRetired(const void* resource) {
-  for (const void* slot : sRetired) {
-    if (slot == resource) return true;
+bool IsQuarantined(const void* resource) {
+  for (const void* record : sQuarantine) {
+    if (record == resource) return true;
   }
   return false;
 }
@@ -70,14 +63,14 @@ struct BusyScope {
 }  // namespace
 
 void DestroyCachedResource(Image* image) {
-  Retire(image);
-  delete image;
+  image->~Image();
+  Quarantine(image);
 }
 
 void DestroyCachedResource(SpriteDef* def) {
-  Retire(def);
   def->Destroy();
-  delete def;
+  def->~SpriteDef();
+  Quarantine(def);
 }
 
 template <typename T>
@@ -121,7 +114,6 @@ T* ResourceCache<T>::Acquire(const char16_t* name, uint32_t flags, int32_t mustE
   T* resource = LoadResource(this, handle, flags);
   fileSystem->Close(handle);
   if (resource == nullptr) return nullptr;
-  Revive(resource);
   CacheEntry* entry = new CacheEntry(MemWStrDup(name), flags, 1);
   BusyScope busy;
   resources.Add(resource);
@@ -132,7 +124,6 @@ T* ResourceCache<T>::Acquire(const char16_t* name, uint32_t flags, int32_t mustE
 template <typename T>
 int32_t ResourceCache<T>::Register(T* resource) {
   if (resource == nullptr) return -1;
-  Revive(resource);
   CacheEntry* entry = new CacheEntry(nullptr, 0, 1);
   BusyScope busy;
   resources.Add(resource);
@@ -150,11 +141,10 @@ void ResourceCache<T>::Release(T* resource) {
   if (resource == nullptr) return;
   int32_t index = IndexOf(resource);
   if (index < 0) {
-    if (IsRetired(resource)) {
+    if (IsQuarantined(resource)) {
       assert(!"resource released after the cache destroyed it");
       return;
     }
-    Retire(resource);
     OwnsCachedResources::Destroy(resource);
     return;
   }

@@ -61,8 +61,8 @@ class ResourceCache : public MemObject {
   void AddRef(T* resource);
   // Drops one reference; at 0 the resource is destroyed, or kept until PurgeUnused when keep is set
   // and it has a name that does not begin with '@'. A resource this cache does not hold is
-  // destroyed directly; null is ignored. Releasing again what the cache already destroyed is
-  // ignored (and asserts in debug builds).
+  // destroyed directly; null is ignored. Releasing again a resource that was recently destroyed
+  // through a cache is ignored (and asserts in debug builds).
   void Release(T* resource);
   // Destroys, in index order, every resource that nobody references.
   void PurgeUnused();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "velmar/platform/win32/ce/game_hooks.h"
 #include "velmar/resource/resource_cache.h"
 
 void* MemoryReserve::sBlock = nullptr;
@@ -23,8 +24,24 @@ void MemoryReserve::OnAllocFailure() {
   if (gImageCache != nullptr) gImageCache->PurgeUnused();
 }
 
-// Maintain lives in memory_reserve_maintain.cpp: it calls the game's hook, and the allocator, which
-// every program links, must not pull that in.
+void MemoryReserve::Maintain() {
+  if (sPurgePending != 0) {
+    // Only caches that exist are purged: after EngineShutdown (and before the next EngineStartup)
+    // there is nothing to purge and no game to tell.
+    bool purged = false;
+    if (gSpriteDefCache != nullptr) {
+      gSpriteDefCache->PurgeUnused();
+      purged = true;
+    }
+    if (gImageCache != nullptr) {
+      gImageCache->PurgeUnused();
+      purged = true;
+    }
+    if (purged) GameOnCachePurge();
+    sPurgePending = 0;
+  }
+  if (sBlock == nullptr) sBlock = std::malloc(ReserveSize);
+}
 
 void MemoryReserve::Release() {
   std::free(sBlock);

@@ -26,6 +26,3 @@ class MemoryReserve {
   static void* sBlock;
   static int32_t sPurgePending;
 };
-
-// The game's hook, run by Maintain after a deferred purge of the caches. The game defines it.
-void GameOnCachePurge();
