@@ -85,6 +85,8 @@ class ZipReader : public MemObject {
   const ZipEntryInfo& CurrentInfo() const { return mInfo; }
   bool HasCurrentEntry() const { return mCurrentValid != 0; }
   uint32_t EntryCount() const { return mEntryCount; }
+  // The indexed name of entry n (as stored, '\\' turned into '/', cut at 256 bytes), or null.
+  const char* EntryName(uint32_t n) const { return n < mIndexCount ? mIndex[n].name : nullptr; }
   // Counts entry openings, so a handle can tell whether the open entry is still the one it opened.
   uint32_t OpenSerial() const { return mOpenSerial; }
   bool IsEntryOpen() const { return mOpen != nullptr; }
