@@ -184,6 +184,8 @@ void RecordingAudioKit::FreeSample(AudioSample* sample) {
   Log("FreeSample " + Name(sample));
   Sample* s = Find(sample);
   if (s == nullptr) return;
+  for (Channel& c : channels_)
+    if (c.sample == s) c = Channel{};
   samples_.erase(std::find(samples_.begin(), samples_.end(), s));
   delete s;
 }
@@ -218,7 +220,10 @@ int RecordingAudioKit::PlaySample(int channel, AudioSample* sample, AudioUnit* e
   if (!initialised || Find(sample) == nullptr) return -1;
   if (channel < AudioAnyChannel) return -1;
   int taken = TakeChannel(channel);
-  if (ValidChannel(taken)) channels_[taken].paused = paused;
+  if (ValidChannel(taken)) {
+    channels_[taken].paused = paused;
+    channels_[taken].sample = Find(sample);
+  }
   return taken;
 }
 
@@ -246,7 +251,13 @@ bool RecordingAudioKit::SetChannelVolumeAbsolute(int channel, int volume) {
 bool RecordingAudioKit::SetChannelPaused(int channel, bool paused) {
   Log("SetChannelPaused " + std::to_string(channel) + " " + (paused ? "1" : "0"));
   if (!ValidChannel(channel)) return false;
-  channels_[channel].paused = paused;
+  Channel& c = channels_[channel];
+  if (c.stream != nullptr && c.paused != paused) {
+    // The stream's time stands still while its channel is paused.
+    if (paused) c.stream->baseMs += static_cast<int>(Now() - c.stream->baseTick);
+    c.stream->baseTick = Now();
+  }
+  c.paused = paused;
   return true;
 }
 
@@ -346,7 +357,7 @@ bool RecordingAudioKit::SetModuleSpeed(AudioModule* module, float factor) {
 
 bool RecordingAudioKit::SetStreamBufferSize(int milliseconds) {
   Log("SetStreamBufferSize " + std::to_string(milliseconds));
-  return !streamBufferFails && milliseconds > 0;
+  return initialised && !streamBufferFails && milliseconds > 0;
 }
 
 AudioStream* RecordingAudioKit::OpenStream(const void* data, unsigned mode, int offset, int length) {

@@ -98,6 +98,7 @@ private:
     bool paused = false;
     int volume = 256;
     int loopMode = AudioLoopOff;
+    Sample* sample = nullptr;
     Stream* stream = nullptr;
   };
   void Log(std::string line);

@@ -327,11 +327,13 @@ bool MixerAudioKit::SetModuleSpeed(AudioModule* handle, float factor) {
   return true;
 }
 
-double MixerAudioKit::ModulePositionSeconds(AudioModule* handle) {
+bool MixerAudioKit::ModulePosition(AudioModule* handle, int* order, int* row) {
   Module* module = Find(handle);
-  if (module == nullptr) return 0.0;
+  if (module == nullptr) return false;
   std::lock_guard<std::mutex> decode(decodeLock_);
-  return module->player.PositionSeconds();
+  *order = module->player.CurrentOrder();
+  *row = module->player.CurrentRow();
+  return true;
 }
 
 // --- streams ---

@@ -75,8 +75,9 @@ public:
   // The mixer's frame count when the last call that changed what plays took effect: the output from that frame
   // on reflects the call.
   int64_t LastCallFrame();
-  // Song position of a module in seconds, as far as the decoder has rendered it.
-  double ModulePositionSeconds(AudioModule* module);
+  // Song position of a module (order, row in its pattern) as far as the decoder has rendered it; false for a
+  // handle the kit does not hold.
+  bool ModulePosition(AudioModule* module, int* order, int* row);
 
   // Manual output only: decodes what the sources need and mixes frames frames into out (interleaved,
   // OutputChannels() per frame).

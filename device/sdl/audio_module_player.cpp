@@ -65,6 +65,8 @@ int AudioModulePlayer::Render(int rate, int channels, int count, int16_t* out) {
   return static_cast<int>(done);
 }
 
-double AudioModulePlayer::PositionSeconds() const {
-  return module_ != nullptr ? openmpt_module_get_position_seconds(module_) : 0.0;
+int AudioModulePlayer::CurrentOrder() const {
+  return module_ != nullptr ? openmpt_module_get_current_order(module_) : 0;
 }
+
+int AudioModulePlayer::CurrentRow() const { return module_ != nullptr ? openmpt_module_get_current_row(module_) : 0; }

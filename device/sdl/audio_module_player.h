@@ -26,7 +26,9 @@ public:
   void Rewind();
   // Renders up to count frames of channels (1 or 2) interleaved; fewer (0) at the end of a song that does not loop.
   int Render(int rate, int channels, int count, int16_t* out);
-  double PositionSeconds() const;
+  // Where the song is: the order and the row within its pattern.
+  int CurrentOrder() const;
+  int CurrentRow() const;
 
 private:
   openmpt_module* module_ = nullptr;

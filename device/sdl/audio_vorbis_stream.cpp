@@ -67,25 +67,26 @@ bool AudioVorbisStream::Open(const void* bytes, int length, int outputRate, int 
 int AudioVorbisStream::Decode(int count, int16_t* out) {
   if (file_ == nullptr || converter_ == nullptr || count <= 0) return 0;
   const int frameBytes = static_cast<int>(sizeof(int16_t)) * outputChannels_;
-  int wanted = count * frameBytes;
-  while (SDL_AudioStreamAvailable(converter_) < wanted && !ended_) {
-    int section = 0;
-    long got = ov_read(file_, reinterpret_cast<char*>(scratch_.data()),
-                       static_cast<int>(scratch_.size() * sizeof(int16_t)), SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1,
-                       &section);
-    if (got == OV_HOLE) continue;  // a gap in the data: decoding goes on after it
-    if (got <= 0) {
-      ended_ = true;
-      SDL_AudioStreamFlush(converter_);
-      break;
+  const int wanted = count * frameBytes;
+  int done = 0;
+  while (done < wanted) {
+    // Feed the converter until it holds enough, or the stream has ended and every last frame is out.
+    while (SDL_AudioStreamAvailable(converter_) < wanted - done && !ended_) {
+      int section = 0;
+      long got = ov_read(file_, reinterpret_cast<char*>(scratch_.data()),
+                         static_cast<int>(scratch_.size() * sizeof(int16_t)), SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1,
+                         &section);
+      if (got == OV_HOLE) continue;  // a gap in the data: decoding goes on after it
+      if (got <= 0 || SDL_AudioStreamPut(converter_, scratch_.data(), static_cast<int>(got)) != 0) {
+        ended_ = true;
+        SDL_AudioStreamFlush(converter_);
+      }
     }
-    if (SDL_AudioStreamPut(converter_, scratch_.data(), static_cast<int>(got)) != 0) {
-      ended_ = true;
-      break;
-    }
+    int got = SDL_AudioStreamGet(converter_, reinterpret_cast<uint8_t*>(out) + done, wanted - done);
+    if (got <= 0) break;
+    done += got;
   }
-  int bytes = SDL_AudioStreamGet(converter_, out, wanted);
-  return bytes > 0 ? bytes / frameBytes : 0;
+  return done / frameBytes;
 }
 
 bool AudioVorbisStream::SeekMs(int64_t milliseconds) {
