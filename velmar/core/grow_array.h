@@ -73,8 +73,9 @@ class GrowArray {
 
   // Appends; returns the index of the new element.
   int32_t Add(const T& element) {
+    T copy = element;  // the element may live in this array's storage, which may move
     Reserve(count + 1);
-    data[count] = element;
+    data[count] = copy;
     return count++;
   }
 
@@ -172,6 +173,9 @@ class SortedGrowArray : public GrowArray<SortedEntry<T>, EntryItemOwnership<Owne
   using Base::capacity;
   using Base::count;
   using Base::data;
+
+  // Entries go in through Insert only, so the order holds.
+  int32_t Add(const SortedEntry<T>&) = delete;
 
   // Inserts after all entries whose key is less than or equal to key; returns the count after the
   // insert minus one.

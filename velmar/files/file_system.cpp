@@ -77,7 +77,9 @@ int32_t FileSystem::Close(FileHandle* handle) {
 }
 
 BufferedReader::BufferedReader(FileHandle* h, uint32_t cap)
-    : handle(h), buffer(static_cast<uint8_t*>(MemAlloc(cap == 0 ? 1 : cap))), position(cap), capacity(cap), filled(0) {}
+    : handle(h), buffer(static_cast<uint8_t*>(MemAlloc(cap == 0 ? 1 : cap))), position(cap), capacity(cap), filled(0) {
+  buffer[0] = 0;  // a reader of capacity 0 still reads zeros
+}
 
 BufferedReader::~BufferedReader() { MemFree(buffer); }
 

@@ -33,6 +33,15 @@ TEST(GrowArray, GrowthSequence) {
   for (int32_t i = 0; i < 100; ++i) ASSERT_EQ(a[i], i * 3);  // appends never reorder
 }
 
+TEST(GrowArray, AddingAnElementOfTheSameArrayWhileItGrows) {
+  GrowArray<int32_t> a;
+  a.Add(41);
+  a.Add(42);  // capacity 2: the next append moves the storage
+  a.Add(a[1]);
+  EXPECT_EQ(a.capacity, 4);
+  EXPECT_EQ(a[2], 42);
+}
+
 TEST(GrowArray, RemoveAtClosesTheGap) {
   GrowArray<int32_t> a;
   a.Add(10);
