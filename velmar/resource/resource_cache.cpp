@@ -133,7 +133,7 @@ int32_t ResourceCache<T>::Register(T* resource) {
 template <typename T>
 void ResourceCache<T>::AddRef(T* resource) {
   int32_t index = IndexOf(resource);
-  if (index >= 0) ++entries.data[index]->refCount;
+  if (index >= 0 && index < entries.count) ++entries.data[index]->refCount;
 }
 
 template <typename T>
@@ -148,6 +148,9 @@ void ResourceCache<T>::Release(T* resource) {
     OwnsCachedResources::Destroy(resource);
     return;
   }
+  // Between the clear of the entries and that of the resources (the game's shutdown clears the two
+  // lists one after the other) a resource has no entry; the clear of its list destroys it.
+  if (index >= entries.count) return;
   CacheEntry* entry = entries.data[index];
   if (entry->refCount <= 0) {
     // Kept at 0 for a later purge: nobody holds a reference that could be given back.
@@ -171,6 +174,7 @@ void ResourceCache<T>::PurgeUnused() {
   }
 }
 
+// The index of a resource by pointer, or -1.
 template <typename T>
 int32_t ResourceCache<T>::IndexOf(const T* resource) const {
   for (int32_t i = 0; i < resources.count; ++i) {

@@ -275,6 +275,11 @@ TEST_F(ResourceCacheTest, ClearingTheListsEmptiesBothCachesAndLateReleaseIsSafe)
   ASSERT_EQ(gImageCache->resources.count, 1) << "the description's picture went with it";
   EXPECT_EQ(gImageCache->resources.data[0], image);
   gImageCache->entries.Clear();
+  // A holder letting go between the two clears: the resource has no entry any more, and the clear
+  // of the resources destroys it once.
+  gImageCache->Release(image);
+  gImageCache->AddRef(image);
+  EXPECT_EQ(gImageCache->resources.count, 1);
   gImageCache->resources.Clear();
   EXPECT_EQ(gImageCache->resources.data, nullptr);
   EXPECT_EQ(gImageCache->entries.data, nullptr);
