@@ -15,3 +15,6 @@
 // directory (device/files.h). The module must be null. Copies at most size - 1 characters and a terminator;
 // returns the number of characters copied without the terminator, 0 on failure.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+
+// The program's instance handle (never null).
+HINSTANCE GetModuleHandleW(LPCWSTR moduleName);

@@ -8,7 +8,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
+#include "device/device_facts.h"
+#include "device/gapi.h"
 #include "device/time_services.h"
 #include "device/win_types.h"
 
@@ -46,6 +49,58 @@ class DeviceBackend {
   [[noreturn]] virtual void Exit(UINT code) = 0;
   virtual void DebugOutput(LPCWSTR text) = 0;
   virtual void DebugBreakNow() = 0;
+
+  // Everything below is called with gDeviceLock held.
+
+  // The message loop calls this every time it looks for a message (headless: delivers due scripted events).
+  virtual void PollLocked() {}
+  // True when the message loop is to end now (headless: the test's time limit).
+  virtual bool LoopShouldEndLocked() { return false; }
+  // A wait found that nothing could ever end it.
+  virtual void OnDeadlockLocked(const char* /*where*/) {}
+  // Records a device call for tests (headless call log).
+  virtual void RecordLocked(const char* /*name*/, HWND /*window*/, int64_t /*a*/, int64_t /*b*/) {}
+
+  // Device facts.
+  struct Facts {
+    int32_t screenWidth;  // at rotation DMDO_0
+    int32_t screenHeight;
+    std::u16string oemName;
+    DWORD versionMajor;
+    DWORD versionMinor;
+    DWORD versionBuild;
+    uint64_t availablePhysical;
+    uint64_t totalPhysical;
+  };
+  virtual Facts FactsLocked() = 0;
+  virtual DWORD RotationLocked() = 0;
+  virtual void SetRotationLocked(DWORD rotation) = 0;
+  virtual bool RawFrameBufferLocked(RawFrameBufferInfo* info) = 0;
+
+  // The display and input library and the shell.
+  virtual int GapiOpenDisplayLocked(HWND window, DWORD flags) = 0;
+  virtual int GapiCloseDisplayLocked() = 0;
+  virtual GXDisplayProperties GapiPropertiesLocked() = 0;
+  virtual void* GapiBeginDrawLocked() = 0;
+  virtual int GapiEndDrawLocked() = 0;
+  virtual int GapiOpenInputLocked() = 0;
+  virtual int GapiCloseInputLocked() = 0;
+  virtual void* FixedFrameBufferLocked() = 0;
+  virtual void FullScreenLocked(HWND /*window*/, DWORD /*flags*/) {}
+
+  // Another running instance of the program. A named mutex is free for this process only when the backend
+  // grants its name (headless: not the other instance's; desktop: a lock file).
+  virtual bool AcquireNamedLockLocked(const std::u16string& /*name*/) { return true; }
+  virtual void ReleaseNamedLockLocked(const std::u16string& /*name*/) {}
+  virtual HWND FindForeignWindowLocked(const char16_t* /*className*/, const char16_t* /*title*/) {
+    return nullptr;
+  }
+  virtual bool IsForeignWindowLocked(HWND /*window*/) { return false; }
+  // SetFocus, SetForegroundWindow, ShowWindow or PostMessageW on the other instance's window.
+  virtual BOOL ForeignCallLocked(HWND /*window*/, const char* /*call*/, UINT /*message*/, WPARAM /*wParam*/,
+                                 LPARAM /*lParam*/) {
+    return FALSE;
+  }
 };
 
 // The backend in use: the headless one unless another was selected at start.

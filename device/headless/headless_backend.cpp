@@ -1,10 +1,19 @@
 // The headless backend: virtual clock, waits that move it, and the recording user services.
 #include "device/headless/headless_backend.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <ctime>
 
+#include "device/core/kernel_core.h"
 #include "device/core/utf16.h"
+#include "device/core/window_core.h"
+#include "device/device_facts.h"
+#include "device/gapi.h"
+#include "device/library_lookup.h"
+#include "device/power_notifications.h"
+#include "device/random.h"
 
 namespace {
 // The tick count at a reset: a minute after the device started, so that 0 never occurs as a real time.
@@ -60,13 +69,16 @@ BlockResult HeadlessBackend::Block(std::unique_lock<std::mutex>& lock, bool hasD
   for (;;) {
     if (generation != epoch) break;
     if (threadsBlocked >= threadsAlive) {
-      if (deadlines.empty()) {
+      uint32_t current = Now();
+      int64_t best = INT64_MAX;
+      for (uint32_t d : deadlines) best = std::min<int64_t>(best, static_cast<int32_t>(d - current));
+      uint32_t scripted;
+      if (NextScriptTimeLocked(&scripted)) best = std::min<int64_t>(best, static_cast<int32_t>(scripted - current));
+      if (best == INT64_MAX) {
         result = BlockResult::Deadlock;
       } else {
-        uint32_t current = Now();
-        int64_t best = INT64_MAX;
-        for (uint32_t d : deadlines) best = std::min<int64_t>(best, static_cast<int32_t>(d - current));
         if (best > 0) SetNowLocked(current + static_cast<uint32_t>(best));
+        DeliverDueLocked();
         Wake();
       }
       break;
@@ -96,8 +108,13 @@ void HeadlessBackend::ThreadEnded() {
 }
 
 int HeadlessBackend::ShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags) {
-  std::lock_guard<std::mutex> lock(gDeviceLock);
-  messageBoxes.push_back(HeadlessMessageBox{owner, text, caption, flags, Now()});
+  uint32_t pump;
+  {
+    std::lock_guard<std::mutex> lock(gDeviceLock);
+    messageBoxes.push_back(HeadlessMessageBox{owner, text, caption, flags, Now()});
+    pump = messageBoxPump;
+  }
+  if (pump > 0) RunModalLoopUntil(Now() + pump);
   return 1;
 }
 
@@ -123,20 +140,32 @@ void HeadlessBackend::DebugBreakNow() {
 }
 
 void HeadlessBackend::ResetLocked() {
-  SetNowLocked(kDefaultStartTime);
-  startTime = kDefaultStartTime;
+  SetNowLocked(profile.startTime);
+  startTime = profile.startTime;
   messageBoxes.clear();
   exitCodes.clear();
   exitHandler = nullptr;
   debugOutput.clear();
   debugBreaks = 0;
+  rotation = profile.rotation;
+  script.clear();
+  timeLimitReached = false;
+  starved = false;
+  messageBoxPump = 0;
+  calls.clear();
+  const HeadlessGapiGeometry& g = profile.gapi;
+  gapi.Make(g.width, g.height, g.xPitch, g.yPitch, profile.guardBytes);
+  if (profile.raw.present) {
+    raw.Make(profile.raw.width, profile.raw.height, profile.raw.xStride, profile.raw.yStride, profile.guardBytes);
+  } else {
+    raw = FrameStore();
+  }
+  lastPresented.clear();
+  endDrawCount = 0;
+  displayOpen = false;
+  inputOpen = false;
+  fullScreenFlags = 0;
   Wake();
-}
-
-void HeadlessReset() {
-  SetCurrentBackend(&Headless());
-  std::lock_guard<std::mutex> lock(gDeviceLock);
-  Headless().ResetLocked();
 }
 
 void HeadlessSetTime(uint32_t tick) {
@@ -171,4 +200,416 @@ std::u16string HeadlessDebugOutput() {
 int HeadlessDebugBreaks() {
   std::lock_guard<std::mutex> lock(gDeviceLock);
   return Headless().debugBreaks;
+}
+
+// ---- Profiles ----
+
+HeadlessProfile HeadlessProfile::Portrait(int32_t xPitch, int32_t yPitch) {
+  HeadlessProfile p;
+  p.gapi = HeadlessGapiGeometry{240, 320, xPitch, yPitch, 16,
+                                kfDirect | kfDirect565 | ((xPitch > 2 || xPitch < -2) ? kfLandscape : 0u)};
+  return p;
+}
+
+HeadlessProfile HeadlessProfile::Vga() {
+  HeadlessProfile p;
+  p.screenWidth = 480;
+  p.screenHeight = 640;
+  p.gapi = HeadlessGapiGeometry{480, 640, 2, 960, 16, kfDirect | kfDirect565};
+  p.raw = HeadlessRawFrameBuffer{true, 480, 640, 2, 960};
+  return p;
+}
+
+HeadlessProfile HeadlessProfile::Square() {
+  HeadlessProfile p;
+  p.screenWidth = 240;
+  p.screenHeight = 240;
+  p.gapi = HeadlessGapiGeometry{240, 240, 2, 480, 16, kfDirect | kfDirect565};
+  return p;
+}
+
+HeadlessProfile HeadlessProfile::Model(const std::u16string& oemName) {
+  HeadlessProfile p;
+  if (oemName == u"Compaq iPAQ H3800") {
+    p = Portrait(-640, 2);
+    p.fixedFrameBuffer = true;
+    p.versionMajor = 3;
+    p.versionMinor = 0;
+  } else if (oemName == u"Acer_d100") {
+    p.gapi = HeadlessGapiGeometry{320, 240, 2, 640, 16, kfDirect | kfDirect565 | kfLandscape};
+  } else if (oemName == u"Palm Treo 750") {
+    p = Square();
+    p.versionMinor = 2;
+  }
+  p.oemName = oemName;
+  return p;
+}
+
+// ---- Frame buffers ----
+
+namespace {
+constexpr uint8_t kGuardByte = 0xA5;
+}
+
+void HeadlessBackend::FrameStore::Make(int32_t w, int32_t h, int32_t xp, int32_t yp, uint32_t guard) {
+  width = w;
+  height = h;
+  xPitch = xp;
+  yPitch = yp;
+  int64_t lo = std::min<int64_t>(0, int64_t(w - 1) * xp) + std::min<int64_t>(0, int64_t(h - 1) * yp);
+  int64_t hi = std::max<int64_t>(0, int64_t(w - 1) * xp) + std::max<int64_t>(0, int64_t(h - 1) * yp) + 2;
+  lowest = guard;
+  highest = guard + static_cast<size_t>(hi - lo);
+  bytes.assign(highest + guard, kGuardByte);
+  std::fill(bytes.begin() + lowest, bytes.begin() + highest, 0);
+  base = static_cast<size_t>(guard - lo);
+}
+
+HeadlessFrame HeadlessBackend::FrameStore::Read(const std::vector<uint8_t>& from) const {
+  HeadlessFrame f;
+  if (from.size() != bytes.size() || width <= 0 || height <= 0) return f;
+  f.width = width;
+  f.height = height;
+  f.pixels.resize(static_cast<size_t>(width) * height);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      uint16_t v;
+      memcpy(&v, from.data() + base + int64_t(x) * xPitch + int64_t(y) * yPitch, 2);
+      f.pixels[static_cast<size_t>(y) * width + x] = v;
+    }
+  }
+  return f;
+}
+
+bool HeadlessBackend::FrameStore::GuardsIntact() const {
+  for (size_t i = 0; i < lowest; ++i) {
+    if (bytes[i] != kGuardByte) return false;
+  }
+  for (size_t i = highest; i < bytes.size(); ++i) {
+    if (bytes[i] != kGuardByte) return false;
+  }
+  return true;
+}
+
+// ---- Backend services ----
+
+void HeadlessBackend::PollLocked() { DeliverDueLocked(); }
+
+void HeadlessBackend::OnDeadlockLocked(const char* where) {
+  RecordLocked("Deadlock", nullptr, 0, 0);
+  if (strcmp(where, "GetMessageW") == 0) starved = true;
+}
+
+void HeadlessBackend::RecordLocked(const char* name, HWND window, int64_t a, int64_t b) {
+  if (calls.size() < 2000000) calls.push_back(HeadlessCall{name, window, a, b, Now()});
+}
+
+DeviceBackend::Facts HeadlessBackend::FactsLocked() {
+  return Facts{profile.screenWidth,  profile.screenHeight,      profile.oemName,    profile.versionMajor,
+               profile.versionMinor, profile.versionBuild,      profile.availablePhysical, profile.totalPhysical};
+}
+
+bool HeadlessBackend::RawFrameBufferLocked(RawFrameBufferInfo* info) {
+  if (!profile.raw.present) return false;
+  *info = RawFrameBufferInfo{FORMAT_565,        16, raw.bytes.data() + raw.base, raw.xPitch, raw.yPitch,
+                             raw.width, raw.height};
+  return true;
+}
+
+int HeadlessBackend::GapiOpenDisplayLocked(HWND, DWORD) {
+  displayOpen = true;
+  return 1;
+}
+
+int HeadlessBackend::GapiCloseDisplayLocked() {
+  displayOpen = false;
+  return 1;
+}
+
+GXDisplayProperties HeadlessBackend::GapiPropertiesLocked() {
+  const HeadlessGapiGeometry& g = profile.gapi;
+  return GXDisplayProperties{static_cast<DWORD>(g.width), static_cast<DWORD>(g.height), g.xPitch, g.yPitch,
+                             g.bitsPerPixel, g.format};
+}
+
+void* HeadlessBackend::GapiBeginDrawLocked() { return displayOpen ? gapi.bytes.data() + gapi.base : nullptr; }
+
+int HeadlessBackend::GapiEndDrawLocked() {
+  if (!displayOpen) return 0;
+  ++endDrawCount;
+  lastPresented = gapi.bytes;
+  return 1;
+}
+
+int HeadlessBackend::GapiOpenInputLocked() {
+  inputOpen = true;
+  return 1;
+}
+
+int HeadlessBackend::GapiCloseInputLocked() {
+  inputOpen = false;
+  return 1;
+}
+
+void* HeadlessBackend::FixedFrameBufferLocked() {
+  return profile.fixedFrameBuffer ? gapi.bytes.data() + gapi.base : nullptr;
+}
+
+namespace {
+const HWND kOtherInstanceWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7F000010));
+
+bool SameIgnoringCase(const std::u16string& a, const char16_t* b) {
+  auto lower = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; };
+  size_t i = 0;
+  for (; i < a.size() && b[i] != 0; ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return i == a.size() && b[i] == 0;
+}
+}  // namespace
+
+bool HeadlessBackend::AcquireNamedLockLocked(const std::u16string& name) {
+  return !(profile.otherInstance.running && name == profile.otherInstance.mutexName);
+}
+
+HWND HeadlessBackend::FindForeignWindowLocked(const char16_t* className, const char16_t* title) {
+  const HeadlessOtherInstance& o = profile.otherInstance;
+  if (!o.running) return nullptr;
+  if (className != nullptr && !SameIgnoringCase(o.className, className)) return nullptr;
+  if (title != nullptr && o.windowTitle != title) return nullptr;
+  return kOtherInstanceWindow;
+}
+
+bool HeadlessBackend::IsForeignWindowLocked(HWND window) {
+  return profile.otherInstance.running && window == kOtherInstanceWindow;
+}
+
+BOOL HeadlessBackend::ForeignCallLocked(HWND window, const char* call, UINT message, WPARAM wParam, LPARAM) {
+  RecordLocked(call, window, message, static_cast<int64_t>(wParam));
+  return TRUE;
+}
+
+// ---- Script ----
+
+void HeadlessBackend::AddScriptLocked(uint32_t at, std::function<void()> deliverLocked) {
+  script.push_back(ScriptEvent{at, scriptSequence++, std::move(deliverLocked)});
+  Wake();
+}
+
+bool HeadlessBackend::NextScriptTimeLocked(uint32_t* at) {
+  if (script.empty()) return false;
+  uint32_t current = Now();
+  int64_t best = INT64_MAX;
+  for (const ScriptEvent& e : script) best = std::min<int64_t>(best, static_cast<int32_t>(e.at - current));
+  *at = current + static_cast<uint32_t>(best);
+  return true;
+}
+
+void HeadlessBackend::DeliverDueLocked() {
+  for (;;) {
+    uint32_t current = Now();
+    auto next = script.end();
+    for (auto it = script.begin(); it != script.end(); ++it) {
+      if (!TickReached(current, it->at)) continue;
+      if (next == script.end() || static_cast<int32_t>(it->at - next->at) < 0 ||
+          (it->at == next->at && it->sequence < next->sequence)) {
+        next = it;
+      }
+    }
+    if (next == script.end()) return;
+    std::function<void()> deliver = std::move(next->deliverLocked);
+    script.erase(next);
+    deliver();
+  }
+}
+
+// ---- Control API ----
+
+void HeadlessReset(const HeadlessProfile& profile) {
+  SetCurrentBackend(&Headless());
+  DeviceClearFunctions();
+  if (profile.powerFunctions) {
+    DeviceRegisterFunction(u"coredll.dll", u"CreateMsgQueue", reinterpret_cast<FARPROC>(&CreateMsgQueue));
+    DeviceRegisterFunction(u"coredll.dll", u"ReadMsgQueue", reinterpret_cast<FARPROC>(&ReadMsgQueue));
+    DeviceRegisterFunction(u"coredll.dll", u"CloseMsgQueue", reinterpret_cast<FARPROC>(&CloseMsgQueue));
+    DeviceRegisterFunction(u"coredll.dll", u"RequestPowerNotifications",
+                           reinterpret_cast<FARPROC>(&RequestPowerNotifications));
+    DeviceRegisterFunction(u"coredll.dll", u"StopPowerNotifications",
+                           reinterpret_cast<FARPROC>(&StopPowerNotifications));
+  }
+  if (profile.rotationFunction) {
+    DeviceRegisterFunction(u"coredll.dll", u"ChangeDisplaySettingsEx",
+                           reinterpret_cast<FARPROC>(&ChangeDisplaySettingsEx));
+  }
+  PlatformSrand(1);
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  ResetWindowsLocked();
+  ResetKernelObjectsLocked();
+  Headless().profile = profile;
+  Headless().ResetLocked();
+}
+
+HeadlessProfile HeadlessCurrentProfile() {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  return Headless().profile;
+}
+
+void HeadlessScriptKey(uint32_t at, UINT virtualKey, bool down, bool repeat) {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  Headless().AddScriptLocked(at, [=] {
+    HWND target = KeyTargetLocked();
+    if (target == nullptr) {
+      Headless().RecordLocked("DroppedKey", nullptr, virtualKey, down);
+      return;
+    }
+    uint32_t bits = 1;
+    if (!down || repeat) bits |= KeyPreviousStateBit;
+    if (!down) bits |= KeyTransitionBit;
+    PostLocked(target, down ? WM_KEYDOWN : WM_KEYUP, virtualKey, static_cast<LPARAM>(bits));
+  });
+}
+
+void HeadlessScriptStylus(uint32_t at, UINT message, int x, int y) {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  Headless().AddScriptLocked(at, [=] {
+    HWND target = StylusTargetLocked();
+    if (target == nullptr) return;
+    WPARAM keys = message == WM_LBUTTONUP ? 0 : MK_LBUTTON;
+    PostLocked(target, message, keys, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+  });
+}
+
+void HeadlessScriptFocusLost(uint32_t at) {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  Headless().AddScriptLocked(at, [] { FocusLostLocked(); });
+}
+
+void HeadlessScriptFocusRegained(uint32_t at) {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  Headless().AddScriptLocked(at, [] { FocusRegainedLocked(); });
+}
+
+void HeadlessScriptPaint(uint32_t at) {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  Headless().AddScriptLocked(at, [] { InvalidateAllLocked(); });
+}
+
+void HeadlessScriptMessage(uint32_t at, const std::u16string& className, const std::u16string& windowTitle,
+                           UINT message, WPARAM wParam, LPARAM lParam) {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  Headless().AddScriptLocked(at, [=] {
+    HWND target = FindOwnWindowLocked(className.c_str(), windowTitle.c_str());
+    if (target != nullptr) PostLocked(target, message, wParam, lParam);
+  });
+}
+
+void HeadlessScriptPower(uint32_t at, DWORD kind, DWORD flags, const std::u16string& stateName) {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  Headless().AddScriptLocked(at, [=] { BroadcastPowerLocked(kind, flags, stateName); });
+}
+
+void HeadlessScriptCall(uint32_t at, std::function<void()> action) {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  Headless().AddScriptLocked(at, [action = std::move(action)] { QueueSystemSendLocked(action); });
+}
+
+void HeadlessSetTimeLimit(uint32_t at) {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  Headless().AddScriptLocked(at, [] {
+    Headless().timeLimitReached = true;
+    Headless().Wake();
+  });
+}
+
+bool HeadlessTimeLimitReached() {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  return Headless().timeLimitReached;
+}
+
+bool HeadlessStarved() {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  return Headless().starved;
+}
+
+void HeadlessSetMessageBoxPump(uint32_t milliseconds) {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  Headless().messageBoxPump = milliseconds;
+}
+
+std::vector<HeadlessCall> HeadlessCalls() {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  return Headless().calls;
+}
+
+int HeadlessCountCalls(const std::string& name) {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  int n = 0;
+  for (const HeadlessCall& c : Headless().calls) n += c.name == name ? 1 : 0;
+  return n;
+}
+
+void HeadlessClearCalls() {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  Headless().calls.clear();
+}
+
+HWND HeadlessOtherInstanceWindow() {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  return Headless().profile.otherInstance.running ? kOtherInstanceWindow : nullptr;
+}
+
+HeadlessFrame HeadlessGapiScreen() {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  return Headless().gapi.Read(Headless().gapi.bytes);
+}
+
+HeadlessFrame HeadlessLastPresentedFrame() {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  return Headless().gapi.Read(Headless().lastPresented);
+}
+
+int HeadlessEndDrawCount() {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  return Headless().endDrawCount;
+}
+
+HeadlessFrame HeadlessRawScreen() {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  return Headless().raw.Read(Headless().raw.bytes);
+}
+
+void HeadlessFillFrameBuffers(uint16_t value) {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  for (HeadlessBackend::FrameStore* f : {&Headless().gapi, &Headless().raw}) {
+    for (int32_t y = 0; y < f->height; ++y) {
+      for (int32_t x = 0; x < f->width; ++x) {
+        memcpy(f->bytes.data() + f->base + int64_t(x) * f->xPitch + int64_t(y) * f->yPitch, &value, 2);
+      }
+    }
+  }
+}
+
+bool HeadlessGuardBandsIntact() {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  return Headless().gapi.GuardsIntact() && Headless().raw.GuardsIntact();
+}
+
+bool HeadlessDisplayOpen() {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  return Headless().displayOpen;
+}
+
+bool HeadlessInputOpen() {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  return Headless().inputOpen;
+}
+
+DWORD HeadlessFullScreenFlags() {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  return Headless().fullScreenFlags;
+}
+
+DWORD HeadlessDisplayRotation() {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  return Headless().rotation;
 }

@@ -25,6 +25,52 @@ class HeadlessBackend : public DeviceBackend {
   void DebugOutput(LPCWSTR text) override;
   void DebugBreakNow() override;
 
+  void PollLocked() override;
+  bool LoopShouldEndLocked() override { return timeLimitReached; }
+  void OnDeadlockLocked(const char* where) override;
+  void RecordLocked(const char* name, HWND window, int64_t a, int64_t b) override;
+  Facts FactsLocked() override;
+  DWORD RotationLocked() override { return rotation; }
+  void SetRotationLocked(DWORD r) override { rotation = r; }
+  bool RawFrameBufferLocked(RawFrameBufferInfo* info) override;
+  int GapiOpenDisplayLocked(HWND window, DWORD flags) override;
+  int GapiCloseDisplayLocked() override;
+  GXDisplayProperties GapiPropertiesLocked() override;
+  void* GapiBeginDrawLocked() override;
+  int GapiEndDrawLocked() override;
+  int GapiOpenInputLocked() override;
+  int GapiCloseInputLocked() override;
+  void* FixedFrameBufferLocked() override;
+  void FullScreenLocked(HWND, DWORD flags) override { fullScreenFlags = flags; }
+  bool AcquireNamedLockLocked(const std::u16string& name) override;
+  HWND FindForeignWindowLocked(const char16_t* className, const char16_t* title) override;
+  bool IsForeignWindowLocked(HWND window) override;
+  BOOL ForeignCallLocked(HWND window, const char* call, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // A frame buffer in memory between guard bands.
+  struct FrameStore {
+    std::vector<uint8_t> bytes;
+    size_t base = 0;  // offset of pixel (0, 0)
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t xPitch = 0;
+    int32_t yPitch = 0;
+    size_t lowest = 0;   // first byte of the pixel area
+    size_t highest = 0;  // one past its last byte
+    void Make(int32_t w, int32_t h, int32_t xp, int32_t yp, uint32_t guard);
+    HeadlessFrame Read(const std::vector<uint8_t>& from) const;
+    bool GuardsIntact() const;
+  };
+
+  struct ScriptEvent {
+    uint32_t at;
+    uint64_t sequence;
+    std::function<void()> deliverLocked;
+  };
+  void AddScriptLocked(uint32_t at, std::function<void()> deliverLocked);
+  void DeliverDueLocked();
+  bool NextScriptTimeLocked(uint32_t* at);
+
   // All below guarded by gDeviceLock.
   void ResetLocked();
 
@@ -43,6 +89,22 @@ class HeadlessBackend : public DeviceBackend {
   std::function<void(UINT)> exitHandler;
   std::u16string debugOutput;
   int debugBreaks = 0;
+
+  HeadlessProfile profile;
+  DWORD rotation = 0;
+  std::vector<ScriptEvent> script;
+  uint64_t scriptSequence = 0;
+  bool timeLimitReached = false;
+  bool starved = false;
+  uint32_t messageBoxPump = 0;
+  std::vector<HeadlessCall> calls;
+  FrameStore gapi;
+  FrameStore raw;
+  std::vector<uint8_t> lastPresented;
+  int endDrawCount = 0;
+  bool displayOpen = false;
+  bool inputOpen = false;
+  DWORD fullScreenFlags = 0;
 };
 
 HeadlessBackend& Headless();
