@@ -80,24 +80,23 @@ char* SequenceCopy(IniDocument& doc, int32_t row, int32_t index) {
   return (s != nullptr && s[0] != 0) ? MemStrDup(s) : nullptr;
 }
 
-// The directory part of a file name (up to and including its last '\' or '/') followed by name.
-char16_t* NameBeside(const char16_t* sprName, const char* name) {
+// The directory part of the description's name (up to and including its last '\\' or '/') followed
+// by name, into out (FileNameCapacity characters). False when it does not fit: no file source has
+// such a name.
+bool NameBeside(const char16_t* sprName, const char* name, char16_t* out) {
   uint32_t dirLength = 0;
   if (sprName != nullptr) {
     for (uint32_t i = 0; sprName[i] != 0; ++i) {
       if (sprName[i] == u'\\' || sprName[i] == u'/') dirLength = i + 1;
     }
   }
-  uint32_t nameLength = static_cast<uint32_t>(std::strlen(name));
-  char16_t* out = static_cast<char16_t*>(MemAlloc((dirLength + nameLength + 1) * 2));
-  for (uint32_t i = 0; i < dirLength; ++i) out[i] = sprName[i];
-  NarrowToWide(out + dirLength, name);
-  return out;
+  const uint64_t length = dirLength + static_cast<uint64_t>(std::strlen(name));
+  uint32_t n = 0;
+  for (; n < dirLength && n + 1 < FileNameCapacity; ++n) out[n] = sprName[n];
+  for (const char* p = name; *p != 0 && n + 1 < FileNameCapacity; ++p) out[n++] = static_cast<uint8_t>(*p);
+  out[n] = 0;
+  return length < FileNameCapacity;
 }
-
-}  // namespace
-
-namespace {
 
 // Builds the definition from a parsed description and acquires its picture.
 SpriteDef* BuildSpriteDef(IniDocument& doc, const char16_t* sprName, ResourceCache<Image>* imageCache) {
@@ -105,39 +104,34 @@ SpriteDef* BuildSpriteDef(IniDocument& doc, const char16_t* sprName, ResourceCac
   const char* bmp = doc.GetString(nullptr, "bmp", nullptr, 0, 0);
   if (bmp == nullptr || bmp[0] == 0) return nullptr;
 
-  SpriteDef* def = new SpriteDef();
   // Alpha levels outside 0..32 would blend with negative weights.
   int32_t alpha = doc.GetInt(AlphaOpaque, "DefAlpha", nullptr, 0, 0);
+  uint32_t defFlags = static_cast<uint32_t>(doc.GetInt(0, "DefFlags", nullptr, 0, 0));
+  uint32_t imageFlags = static_cast<uint32_t>(doc.GetInt(0, "bmpflags", nullptr, 0, 0));
+  // Lightening and darkening blends use the colours as stored.
+  if ((defFlags & (BLT_LIGHTEN | BLT_DARKEN)) == 0) imageFlags |= SpriteLoadColorCorrect;
+
+  // The picture by its name as written, else beside the description (then it must exist). It is
+  // acquired before anything else is allocated, since a fatal report does not return.
+  char16_t* name = NarrowToWideDup(bmp);
+  Image* image = imageCache->Acquire(name, imageFlags, 0);
+  MemFree(name);
+  if (image == nullptr) {
+    char16_t beside[FileNameCapacity];
+    if (!NameBeside(sprName, bmp, beside)) FatalFileError(beside);
+    image = imageCache->Acquire(beside, imageFlags, 1);
+    // A required picture that exists but does not decode is as fatal as a missing one.
+    if (image == nullptr) FatalFileError(beside);
+  }
+
+  SpriteDef* def = new SpriteDef();
+  def->image = image;
   def->DefAlpha = static_cast<uint8_t>(alpha < 0 ? 0 : (alpha > AlphaOpaque ? AlphaOpaque : alpha));
-  def->DefFlags = static_cast<uint32_t>(doc.GetInt(0, "DefFlags", nullptr, 0, 0));
+  def->DefFlags = defFlags;
   def->DefPhase = doc.GetInt(0, "DefPhase", nullptr, 0, 0);
   def->DefRotate = doc.GetInt(0, "DefRotate", nullptr, 0, 0);
   def->DefZoom = doc.GetInt(ZoomOne, "DefZoom", nullptr, 0, 0);
   def->Stripes = doc.GetInt(0, "Stripes", nullptr, 0, 0);
-  uint32_t imageFlags = static_cast<uint32_t>(doc.GetInt(0, "bmpflags", nullptr, 0, 0));
-
-  // Lightening and darkening blends use the colours as stored.
-  if ((def->DefFlags & (BLT_LIGHTEN | BLT_DARKEN)) == 0) imageFlags |= SpriteLoadColorCorrect;
-
-  // The picture by its name as written, else beside the description (then it must exist).
-  char16_t* name = NarrowToWideDup(bmp);
-  def->image = imageCache->Acquire(name, imageFlags, 0);
-  MemFree(name);
-  if (def->image == nullptr) {
-    char16_t* beside = NameBeside(sprName, bmp);
-    def->image = imageCache->Acquire(beside, imageFlags, 1);
-    if (def->image == nullptr) {
-      // A required picture that exists but does not decode is as fatal as a missing one. What this
-      // function holds is given back first (names that long are never found anyway).
-      char16_t report[FileNameCapacity];
-      WideCopyBounded(report, FileNameCapacity, beside);
-      MemFree(beside);
-      def->Destroy();
-      delete def;
-      FatalFileError(report);
-    }
-    MemFree(beside);
-  }
 
   if (!def->image->IsRl() && !def->image->HasAlphaPlane()) def->DefFlags &= ~static_cast<uint32_t>(ALPHA_PIXEL);
   // Frames taller than the picture (or of negative height) would read outside it: one frame then.

@@ -197,6 +197,15 @@ TEST_F(SpriteDefTest, AMissingOrUndecodablePictureIsFatalUnderTheCombinedName) {
   EXPECT_EQ(HeadlessMessageBoxes()[0].text, u"Failed to open file:\nmenu/bad.bmp\nexiting application.");
 }
 
+TEST_F(SpriteDefTest, ANameTooLongForTheFileSystemIsFatalWithoutAnOverrun) {
+  std::string longName(300, 'p');
+  files_->Put("menu/long.spr", WriteSpr(Spr(longName)));
+  EXPECT_EQ(FatalExitOf(u"menu/long.spr"), 0);
+  ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
+  std::u16string text = HeadlessMessageBoxes()[0].text;
+  EXPECT_EQ(text.rfind(u"Failed to open file:\nmenu/ppp", 0), 0u);
+}
+
 TEST_F(SpriteDefTest, ADescriptionWithoutAPictureNameDoesNotDecode) {
   files_->Put("menu/none.spr", WriteSpr(Spr(std::nullopt, "TRANS_COLOR")));
   files_->Put("menu/empty.spr", WriteSpr(Spr("")));
