@@ -128,7 +128,8 @@ public:
   virtual bool SetUnitActive(AudioUnit* unit, bool active) = 0;
 };
 
-// The current kit; never null (the recording kit until a backend selects another).
+// The current kit, never null: the one given to SelectAudioKit, else the kit of the running device backend (the
+// recording kit on the headless backend, the mixer kit on the SDL backend).
 AudioKit* GetAudioKit();
-// Makes kit current (null: back to the recording kit). Called by the backend that starts.
+// Makes kit current whatever the backend; null goes back to following the backend.
 void SelectAudioKit(AudioKit* kit);

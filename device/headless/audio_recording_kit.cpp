@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "device/time_services.h"
+
 struct RecordingAudioKit::Sample : AudioSample {
   int id;
   int length;
@@ -62,6 +64,7 @@ void RecordingAudioKit::Reset() {
   channelResults.clear();
   playingOverride = -1;
   moduleFormat = AudioFormatXm;
+  clock = nullptr;
   calls.clear();
   initialised = false;
   rate = channelCount = outputBufferMs = 0;
@@ -70,7 +73,7 @@ void RecordingAudioKit::Reset() {
   nextSample_ = nextModule_ = nextStream_ = 1;
 }
 
-uint32_t RecordingAudioKit::Now() const { return clock ? clock() : 0; }
+uint32_t RecordingAudioKit::Now() const { return clock ? clock() : GetTickCount(); }
 
 void RecordingAudioKit::Log(std::string line) { calls.push_back(std::move(line)); }
 

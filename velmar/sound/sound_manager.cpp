@@ -42,7 +42,13 @@ SoundSample::SoundSample(const char16_t* fileName) : name(MemWStrDup(fileName)),
 
 SoundSample::~SoundSample() {
   MemFree(name);
-  if (sample != nullptr) GetAudioKit()->FreeSample(sample);
+  if (sample == nullptr) return;
+  // A fault inside the kit while it frees the sample is swallowed: the entry goes all the same, so the cache never
+  // holds a half-deleted record.
+  try {
+    GetAudioKit()->FreeSample(sample);
+  } catch (...) {
+  }
 }
 
 SoundManager::SoundManager() = default;
@@ -147,23 +153,14 @@ void SoundManager::UnloadSample(const char16_t* name) {
   SoundSample* entry = FindOrLoadSample(name);
   for (int32_t i = 0; i < samples.count; ++i) {
     if (samples[i] != entry) continue;
-    // A fault inside the kit while it frees the sample ends the unload quietly.
-    try {
-      samples.RemoveAt(i);
-    } catch (...) {
-    }
+    samples.RemoveAt(i);
     return;
   }
 }
 
 void SoundManager::UnloadAllSamples() { DeleteAllSamples(); }
 
-void SoundManager::DeleteAllSamples() {
-  try {
-    samples.Clear();
-  } catch (...) {
-  }
-}
+void SoundManager::DeleteAllSamples() { samples.Clear(); }
 
 int32_t SoundManager::PlaySound(const char16_t* name, int32_t volume, int32_t channel, int32_t loop) {
   if (!started) return -1;
