@@ -82,8 +82,14 @@ Fixed16 IniReader::GetFixed(int32_t row, const char* key, int32_t index) {
 
 int32_t IniReader::HasKey(int32_t row, const char* key) { return Find(row, key, 0) != nullptr ? 1 : 0; }
 
-// strtod in the C locale, times 65536, truncated toward zero and held to the 32-bit range.
+// strtod in the C locale, times 65536, truncated toward zero and held to the 32-bit range. Only
+// decimal text counts: a hexadecimal prefix reads as the 0 before the 'x'.
 Fixed16 DecimalToFixed16(const char* text) {
+  if (text == nullptr) return 0;
+  const char* p = text;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  if (*p == '+' || *p == '-') ++p;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return 0;
   double d = strtod_l(text, nullptr, CLocale()) * 65536.0;
   if (std::isnan(d)) return 0;
   if (d >= 2147483647.0) return INT32_MAX;

@@ -311,3 +311,40 @@ TEST_F(SpriteDefTest, ParseFromTextNeedsAnImageCache) {
   EXPECT_EQ(ParseSpriteDef("bmp = \"x.bmp\"\n", u"x.spr", nullptr), nullptr);
   EXPECT_EQ(ParseSpriteDef(nullptr, u"x.spr", gImageCache), nullptr);
 }
+
+TEST(SpriteFlagTable, EveryKeywordParsesToItsValue) {
+  struct Keyword {
+    const char* name;
+    uint32_t value;
+  };
+  const Keyword keywords[] = {
+      {"ALPHA_NONE", 0},         {"ALPHA_LAYER", 1},           {"ALPHA_PIXEL", 2},
+      {"ALPHA_SEMI", 4},         {"ALPHA_AUTO", 8},            {"TRANS_NONE", 0},
+      {"TRANS_COLOR", 0x10},     {"RZ_NONE", 0},               {"RZ_ZOOMED", 0x100},
+      {"RZ_ROTOZOOMED", 0x200},  {"RZ_HQZOOMED", 0x800},       {"BLT_NORMAL", 0},
+      {"BLT_LIGHTEN", 0x1000},   {"BLT_DYNAMIC", 0x4000},      {"BLT_DARKEN", 0x2000},
+      {"FLIP_NONE", 0},          {"FLIP_HORIZONTAL", 0x10000}, {"FLIP_VERTICAL", 0x20000},
+      {"FLIP_BOTH", 0x30000},    {"ROTATE_NONE", 0},           {"ROTATE_90", 0x100000},
+      {"ROTATE_180", 0x200000},  {"ROTATE_270", 0x300000},     {"GRAB_TOP", 0},
+      {"GRAB_LEFT", 0},          {"GRAB_BOTTOM", 0x1000000},   {"GRAB_RIGHT", 0x2000000},
+      {"GRAB_HCENTER", 0x4000000}, {"GRAB_VCENTER", 0x8000000}, {"GRAB_TOPLEFT", 0},
+      {"GRAB_CENTER", 0xC000000}, {"INVISIBLE", 0x80000000u},  {"COLORCORRECT", 0x200000},
+      {"GRAYSCALE", 0x10000},    {"FLIPHORZ", 0x10},           {"FLIPVERT", 0x20},
+  };
+  std::string text;
+  for (const Keyword& k : keywords) text += std::string(k.name) + " = " + k.name + "\n";
+  IniDocument doc;
+  doc.SetKeywordTable(gSpriteFlagTable);
+  doc.Parse(text.c_str());
+  int32_t count = 0;
+  for (const IniConstant* c = gSpriteFlagTable; c->name != nullptr; ++c) {
+    ASSERT_LT(count, 36);
+    EXPECT_STREQ(c->name, keywords[count].name);
+    EXPECT_EQ(c->hash, IniHashName(c->name));
+    ++count;
+  }
+  EXPECT_EQ(count, 36);
+  for (const Keyword& k : keywords) {
+    EXPECT_EQ(static_cast<uint32_t>(doc.GetInt(-1, k.name, nullptr, 0, 0)), k.value) << k.name;
+  }
+}

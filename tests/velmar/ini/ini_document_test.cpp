@@ -127,6 +127,8 @@ TEST(IniDocument, RepeatedKeysOpenRowsAndSectionsAndKeysIgnoreCase) {
   IniSection* level = doc.FindSection("LEVEL1");
   ASSERT_NE(level, nullptr);
   EXPECT_EQ(level->rows.count, 4);
+  EXPECT_EQ(level->rows[0]->keys.count, 2);
+  EXPECT_EQ(level->rows[1]->keys.count, 1);  // only the repeated key
   EXPECT_STREQ(level->rows[0]->keys[0]->name, "Item");
   EXPECT_EQ(doc.FindSection("Level2"), nullptr);
   EXPECT_EQ(doc.FindKey(nullptr, 0, "a comment"), nullptr);

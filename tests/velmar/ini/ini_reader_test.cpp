@@ -61,9 +61,13 @@ TEST(IniReader, FixedValuesOutOfRangeAreClamped) {
   EXPECT_EQ(r.GetFixed(0, "big", 2), INT32_MAX);
   EXPECT_EQ(r.GetFixed(0, "big", 3), 0);
   EXPECT_EQ(r.GetFixed(0, "big", 4), INT32_MIN);
-  EXPECT_EQ(r.GetFixed(0, "big", 5), 16 * 65536);  // the library's conversion reads hexadecimal too
+  EXPECT_EQ(r.GetFixed(0, "big", 5), 0);  // decimal text only: "0x10" is the 0 before the 'x'
   EXPECT_EQ(r.GetFixed(0, "big", 6), 0);
   EXPECT_EQ(DecimalToFixed16("32767.99999"), static_cast<Fixed16>(32767.99999 * 65536.0));
+  EXPECT_EQ(DecimalToFixed16(" -2.5e1"), -25 * 65536);
+  EXPECT_EQ(DecimalToFixed16("-0X1p4"), 0);
+  EXPECT_EQ(DecimalToFixed16("0.00001"), 0);  // 0.65536 truncates to 0
+  EXPECT_EQ(DecimalToFixed16("-0.00002"), -1);
 }
 
 // The decimal point is '.' whatever the user's locale: run the conversion under a locale whose
