@@ -27,14 +27,15 @@ void DirtyGrid::Reset(const Rect& extent) {
 }
 
 void DirtyGrid::AddRect(const Rect& rect) {
-  // The grid's own extent; its last pixel row and column are left out so that the covered right and
-  // bottom edges stay inside column and row 31.
+  // Clipped to the grid's extent. The covered right and bottom edges may name the cell just past the
+  // grid; they are held to column and row 31, so that a rectangle in the last pixel column or row (an
+  // owner exactly 32 cells wide) still marks its cell.
   int32_t left = rect.left > 0 ? rect.left : 0;
   int32_t top = rect.top > 0 ? rect.top : 0;
   int32_t right = rect.right;
   int32_t bottom = rect.bottom;
-  int32_t gridRight = DirtyGridCells * cellWidth - 1;
-  int32_t gridBottom = DirtyGridCells * cellHeight - 1;
+  int32_t gridRight = DirtyGridCells * cellWidth;
+  int32_t gridBottom = DirtyGridCells * cellHeight;
   if (right > gridRight) right = gridRight;
   if (bottom > gridBottom) bottom = gridBottom;
   if (left >= right || top >= bottom) return;
@@ -42,6 +43,8 @@ void DirtyGrid::AddRect(const Rect& rect) {
   int32_t c1 = right / cellWidth;
   int32_t r0 = top / cellHeight;
   int32_t r1 = bottom / cellHeight;
+  if (c1 >= DirtyGridCells) c1 = DirtyGridCells - 1;
+  if (r1 >= DirtyGridCells) r1 = DirtyGridCells - 1;
   uint32_t bits = ColumnBits(c0, c1);
   for (int32_t r = r0; r <= r1; ++r) rows[r] |= bits;
 }

@@ -55,6 +55,25 @@ TEST(DirtyGrid, RectanglesAreClippedToTheGrid) {
   EXPECT_EQ(grid.rows[0], 1u);
 }
 
+TEST(DirtyGrid, TheLastPixelColumnAndRowMarkTheirCells) {
+  // 320 is exactly 32 cells of 10: a rectangle that starts in column 319 is still on the grid.
+  DirtyGrid grid = GridFor(320, 256);
+  grid.AddRect(Rect{319, 100, 335, 109});
+  EXPECT_EQ(grid.rows[12], 1u << 31);
+  EXPECT_EQ(grid.rows[13], 1u << 31);
+  grid.AddRect(Rect{0, 255, 5, 270});
+  EXPECT_EQ(grid.rows[31], 1u);
+  DirtyRectList list;
+  ASSERT_EQ(grid.GetRects(&list, Rect{0, 0, 320, 256}), 2);
+  EXPECT_EQ(list.rects[0].left, 310);
+  EXPECT_EQ(list.rects[0].right, 320);
+  // Just past the grid marks nothing.
+  DirtyGrid other = GridFor(320, 256);
+  other.AddRect(Rect{320, 0, 330, 10});
+  other.AddRect(Rect{0, 256, 10, 300});
+  EXPECT_TRUE(other.IsClean());
+}
+
 TEST(DirtyGrid, MarkAllGivesOneRectangle) {
   DirtyGrid grid = GridFor(320, 240);
   grid.MarkAll();
