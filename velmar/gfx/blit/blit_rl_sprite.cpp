@@ -5,7 +5,12 @@
 // and never past the buffer, palette entries beyond the palette are treated as transparent, and rows
 // beyond the stored ones are not drawn.
 #include "velmar/gfx/blit/blit.h"
+
+#include <algorithm>
+#include <cstring>
+
 #include "velmar/gfx/blit/blit_frame.h"
+#include "velmar/gfx/blit/blit_rows.h"
 #include "velmar/gfx/image.h"
 #include "velmar/gfx/sprite.h"
 
@@ -59,7 +64,14 @@ struct RlPainter {
     uint32_t level;
     if (n <= 0 || !Entry(e, &s, &level)) return;
     if constexpr (Op == RlOp::Copy) {
-      for (int64_t i = 0; i < n; ++i) d[i] = s;
+      if (n >= 8) {
+        const BlitU16x8 v = BlitU16x8{} + s;
+        int64_t i = 0;
+        for (; i + 8 <= n; i += 8) StoreU16x8(d + i, v);
+        if (i < n) StoreU16x8(d + n - 8, v);
+      } else {
+        for (int64_t i = 0; i < n; ++i) d[i] = s;
+      }
     } else if constexpr (Op == RlOp::Lighten || Op == RlOp::Darken) {
       for (int64_t i = 0; i < n; ++i) d[i] = Apply(d[i], s, level);
     } else {
@@ -82,6 +94,21 @@ struct RlPainter {
   }
 };
 
+// The number of leading codes of [c, c + limit) that are single pixels or code 0 (every byte below 254),
+// eight bytes at a time: a byte b is 254 or 255 exactly when (b AND 0x7F) + 2 reaches bit 7 with bit 7
+// of b set, and the sums cannot carry into the next byte.
+inline int64_t PlainCodes(const uint8_t* c, int64_t limit) {
+  int64_t i = 0;
+  for (; i + 8 <= limit; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, c + i, 8);
+    const uint64_t high = ((x & 0x7F7F7F7F7F7F7F7Full) + 0x0202020202020202ull) & x & 0x8080808080808080ull;
+    if (high != 0) return i + (__builtin_ctzll(high) >> 3);  // the codes are little-endian in x
+  }
+  while (i < limit && c[i] < 254) ++i;
+  return i;
+}
+
 // One row's codes [c, end) for a frame whose left edge is at column x, drawn into the target row d
 // (column x0 of the target) up to column x1.
 template <RlOp Op>
@@ -91,6 +118,11 @@ void DrawRlRow(const RlPainter<Op>& painter, const uint8_t* c, const uint8_t* en
   int64_t pos = x - x0;
   const int64_t width = x1 - x0;
   while (pos < 0 && c < end) {
+    // Single pixels left of the clip cost one byte each: skip them in bulk.
+    const int64_t plain = PlainCodes(c, std::min<int64_t>(-pos, end - c));
+    c += plain;
+    pos += plain;
+    if (pos >= 0 || c >= end) break;
     const uint8_t code = *c++;
     if (code == 254) {
       if (end - c < 2) return;
@@ -98,29 +130,29 @@ void DrawRlRow(const RlPainter<Op>& painter, const uint8_t* c, const uint8_t* en
       c += 2;
       pos += n;
       if (pos > 0) painter.Run(d, pos < width ? pos : width, e);  // the run's part right of the clip
-    } else if (code == 255) {
+    } else {
       if (end - c < 1) return;
       pos += *c++;  // what is left of a skip past x0 stays transparent
-    } else {
-      ++pos;
     }
   }
   while (pos < width && c < end) {
+    const int64_t plain = PlainCodes(c, std::min<int64_t>(width - pos, end - c));
+    for (int64_t i = 0; i < plain; ++i) {
+      if (c[i] != 0) painter.One(d + pos + i, c[i]);
+    }
+    c += plain;
+    pos += plain;
+    if (pos >= width || c >= end) break;
     const uint8_t code = *c++;
-    if (code == 0) {
-      ++pos;
-    } else if (code == 254) {
+    if (code == 254) {
       if (end - c < 2) return;
       const uint8_t e = c[0], n = c[1];
       c += 2;
       painter.Run(d + pos, (pos + n < width ? pos + n : width) - pos, e);
       pos += n;
-    } else if (code == 255) {
+    } else {
       if (end - c < 1) return;
       pos += *c++;
-    } else {
-      painter.One(d + pos, code);
-      ++pos;
     }
   }
 }

@@ -1,5 +1,8 @@
 // The unscaled blitter: the full table of draw modes, one row kernel per mode chosen once per call.
 #include "velmar/gfx/blit/blit.h"
+
+#include <cstring>
+
 #include "velmar/gfx/blit/blit_frame.h"
 #include "velmar/gfx/blit/blit_rows.h"
 #include "velmar/gfx/blit/blit_sprite_frame.h"
@@ -16,6 +19,13 @@ void BlitRows(const DrawTarget* target, const BlitFrame& frame, const BlitPlacem
   const Rgb565* s = frame.pixels + first;
   const uint8_t* a = PixelRule<Op, Key>::kUsesPlane ? frame.alpha + first : nullptr;
   const int32_t n = p.x1 - p.x0;
+  if constexpr (Op == PixelOp::Copy && !Key) {
+    // A frame as wide as both the image and the target is one block.
+    if (n == frame.stride && n == dStep) {
+      std::memcpy(d, s, size_t(n) * size_t(p.y1 - p.y0) * 2);
+      return;
+    }
+  }
   for (int32_t row = p.y0; row < p.y1; ++row) {
     BlitRow<Op, Key>(d, s, a, n, layerAlpha);
     d += dStep;

@@ -6,7 +6,11 @@
 // second sample column and row of the four-sample zoom can lie one past the frame's edge; they are clamped
 // to the last column and row.
 #include "velmar/gfx/blit/blit.h"
+
+#include <cstring>
+
 #include "velmar/gfx/blit/blit_frame.h"
+#include "velmar/gfx/blit/blit_rows.h"
 #include "velmar/gfx/blit/blit_sprite_frame.h"
 #include "velmar/gfx/image.h"
 #include "velmar/gfx/sprite.h"
@@ -35,11 +39,27 @@ struct ZoomDraw {
     const int32_t dStep = TargetRowWords(target);
     const int32_t n = p.x1 - p.x0;
     const uint64_t c0 = (uint64_t(p.x0 - p.x) * s) >> 10;
+    uint64_t previousRow = ~uint64_t(0);
     for (int32_t ty = p.y0; ty < p.y1; ++ty, d += dStep) {
       const uint64_t r = (uint64_t(ty - p.y) * s) >> 10;
       const ptrdiff_t first = ptrdiff_t(r) * frame.stride + ptrdiff_t(c0);
       const Rgb565* src = frame.pixels + first;
-      if constexpr (PixelRule<Op, Key>::kUsesPlane) {
+      if constexpr (Op == PixelOp::Copy && !Key) {
+        // A plain copy of a source row already drawn is the row above, again.
+        if (r == previousRow) {
+          CopyRow(d, d - dStep, n);
+          continue;
+        }
+        previousRow = r;
+        int32_t k = 0;
+        uint64_t acc = 0;
+        for (; k + 4 <= n; k += 4, acc += 4 * s) {
+          const uint64_t four = uint64_t(src[acc >> 10]) | uint64_t(src[(acc + s) >> 10]) << 16 |
+                                uint64_t(src[(acc + 2 * s) >> 10]) << 32 | uint64_t(src[(acc + 3 * s) >> 10]) << 48;
+          std::memcpy(d + k, &four, 8);
+        }
+        for (; k < n; ++k, acc += s) d[k] = src[acc >> 10];
+      } else if constexpr (PixelRule<Op, Key>::kUsesPlane) {
         const uint8_t* a = frame.alpha + first;
         uint64_t acc = 0;
         for (int32_t k = 0; k < n; ++k, acc += s) {
