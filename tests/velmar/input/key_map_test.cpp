@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "device/headless/headless.h"
-#include "velmar/core/mem_alloc.h"
+#include "tests/support/memory_file_source.h"
 #include "velmar/files/file_system.h"
 #include "velmar/platform/win32/ce/input_translation.h"
 #include "velmar/platform/win32/ce/key_map.h"
@@ -15,25 +14,6 @@
 namespace {
 
 constexpr uint32_t kKeyDown = 0x0100, kKeyUp = 0x0101, kSysKeyDown = 0x0104;
-
-// One file held in memory, found under one name.
-class MemorySource : public FileSource {
- public:
-  MemorySource(std::u16string name, std::string text) : name_(std::move(name)), text_(std::move(text)) {}
-  int32_t ReadWholeFile(const char16_t* name, uint8_t** data, uint32_t* size) override {
-    if (name_ != name) return FileResultNotFound;
-    *size = static_cast<uint32_t>(text_.size());
-    *data = static_cast<uint8_t*>(MemAlloc(*size + 2));
-    std::memcpy(*data, text_.data(), *size);
-    (*data)[*size] = (*data)[*size + 1] = 0;
-    return FileResultOk;
-  }
-  int32_t Open(const char16_t*, FileHandle**) override { return FileResultNotFound; }
-
- private:
-  std::u16string name_;
-  std::string text_;
-};
 
 class KeyMap : public ::testing::Test {
  protected:
@@ -52,7 +32,11 @@ class KeyMap : public ::testing::Test {
     ResetKeyTranslationState();
     IdentifyDevice("");
   }
-  void File(const std::string& text) { gFileSystem->AddSource(new MemorySource(u"VLkeymap.txt", text)); }
+  void File(const std::string& text) {
+    MemoryFileSource* source = new MemoryFileSource;
+    source->Put("VLkeymap.txt", text);
+    gFileSystem->AddSource(source);
+  }
 
   FileSystem* saved_ = nullptr;
 };

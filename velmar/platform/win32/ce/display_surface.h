@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "device/device_facts.h"
+#include "device/gapi.h"
 #include "velmar/core/types.h"
 
 struct DirtyGrid;
@@ -53,6 +55,18 @@ enum DeviceDisplayMode : int32_t {
   DisplayModeFixedPortrait = 1,   // "Compaq iPAQ H3800": fixed frame-buffer address, no begin/end draw
   DisplayModeFixedLandscape = 2,  // "Acer_d100": presented unturned whatever the orientation
 };
+
+// What the presenter reads besides: the raw frame buffer as the escape described it, the GAPI geometry in use
+// (pitches possibly negative), the copy of the last presented picture that the doubling compares with (raw
+// frame-buffer mode with a 320 x 240 or 240 x 240 back buffer; null otherwise), and the presents counted in
+// raw frame-buffer mode.
+extern RawFrameBufferInfo gRawFrameBuffer;
+extern GXDisplayProperties gGapiProperties;
+extern Rgb565* gCompareCache;
+extern uint32_t gPresentCount;
+
+// The platform version class (3: version 5.2 or later), set by the window procedure at WM_CREATE.
+extern int32_t gOsClass;
 
 // gDisplayOrientation when it is one of the three codes the surface knows (1, 2, 4), else the orientation
 // the surface was opened with: a stray code (say from a damaged settings file) shows the default picture.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "device/time_services.h"
+#include "device/window_messages.h"
 #include "velmar/core/types.h"
 #include "velmar/platform/win32/ce/display_surface.h"
 #include "velmar/platform/win32/ce/key_map.h"
@@ -14,10 +15,6 @@ int32_t gDeviceQuirk = 0;
 char gUpperOemName[128] = {};
 
 namespace {
-
-// Key messages (stand-ins until the device's window seam provides them).
-constexpr uint32_t WM_KEYDOWN = 0x0100;
-constexpr uint32_t WM_KEYUP = 0x0101;
 
 struct QuirkName {
   const char* substring;

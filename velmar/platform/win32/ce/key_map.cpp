@@ -4,16 +4,13 @@
 #include <cstring>
 
 #include "device/time_services.h"
+#include "device/window_messages.h"
 #include "velmar/ini/ini_reader.h"
 #include "velmar/platform/win32/ce/input_translation.h"
 
 GrowArray<KeyMapEntry> gKeyMap;
 
 namespace {
-
-// Key messages (stand-ins until the device's window seam provides them).
-constexpr uint32_t WM_KEYDOWN = 0x0100;
-constexpr uint32_t WM_KEYUP = 0x0101;
 
 bool gStarted = false;          // the first translation sets the time of the "previous" message
 int32_t gLastTranslated = 0;    // raw code of the last key translated to a non-zero code

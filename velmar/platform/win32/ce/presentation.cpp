@@ -5,6 +5,15 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "device/gapi.h"
+#include "velmar/gfx/dirty_grid.h"
+#include "velmar/platform/win32/ce/display_surface.h"
+#include "velmar/platform/win32/ce/fatal_error.h"
+
 namespace {
 
 inline uint16_t Load16(const uint8_t* p) {
@@ -17,34 +26,109 @@ inline void Store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 
 inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
-// Steps known only at run time.
-struct RuntimeSteps {
-  ptrdiff_t sx, sy, dx, dy;
-};
-
-// Steps built into the loop, for the layouts that matter most.
-template <int32_t SX, int32_t SY, int32_t DX, int32_t DY>
-struct FixedSteps {
-  static constexpr ptrdiff_t sx = SX, sy = SY, dx = DX, dy = DY;
-};
-
-// The turned copy: tiles of PresentTileSize destination pixels, tile columns left to right, the tiles of a
-// column top to bottom; inside a tile each destination column is walked from top to bottom, so that the
-// source and the destination accesses both stay within a small area.
-template <class Steps>
-void CopyTiles(const uint8_t* source, uint8_t* destination, const Rect& rect, const Steps& st) {
+// The generic turned copy, for any steps: tiles of PresentTileSize destination pixels, tile columns left to
+// right, the tiles of a column top to bottom; inside a tile each destination column is walked from top to
+// bottom, so that the source and the destination accesses both stay within a small area.
+void CopyTilesGeneric(const PixelView& source, const PixelView& destination, const Rect& rect) {
+  const ptrdiff_t sx = source.xStep, sy = source.yStep, dx = destination.xStep, dy = destination.yStep;
   for (int32_t tileX = rect.left; tileX < rect.right; tileX += PresentTileSize) {
     const int32_t endX = std::min(tileX + PresentTileSize, rect.right);
     for (int32_t tileY = rect.top; tileY < rect.bottom; tileY += PresentTileSize) {
       const int32_t endY = std::min(tileY + PresentTileSize, rect.bottom);
       for (int32_t x = tileX; x < endX; ++x) {
-        const uint8_t* s = source + x * st.sx + tileY * st.sy;
-        uint8_t* d = destination + x * st.dx + tileY * st.dy;
+        const uint8_t* s = source.base + x * sx + tileY * sy;
+        uint8_t* d = destination.base + x * dx + tileY * dy;
         for (int32_t y = tileY; y < endY; ++y) {
           Store16(d, Load16(s));
-          s += st.sy;
-          d += st.dy;
+          s += sy;
+          d += dy;
         }
+      }
+    }
+  }
+}
+
+// Both views run along y through consecutive pixels (a landscape-native frame buffer read from a turned
+// view): each destination column is one run, copied forwards or, when the directions differ, reversed.
+void CopyColumns(const PixelView& source, const PixelView& destination, const Rect& rect) {
+  const ptrdiff_t sx = source.xStep, sy = source.yStep, dx = destination.xStep, dy = destination.yStep;
+  const int32_t n = rect.bottom - rect.top;
+  for (int32_t x = rect.left; x < rect.right; ++x) {
+    const uint8_t* s = source.base + x * sx + rect.top * sy;
+    uint8_t* d = destination.base + x * dx + rect.top * dy;
+    if (sy == dy) {
+      // The run's lowest address is its first pixel when the steps are positive, its last otherwise.
+      const ptrdiff_t low = sy > 0 ? 0 : (n - 1) * sy;
+      std::memcpy(d + low, s + low, static_cast<size_t>(n) * 2);
+    } else {
+      const Rgb565* from = reinterpret_cast<const Rgb565*>(s + (sy > 0 ? 0 : (n - 1) * sy));
+      Rgb565* to = reinterpret_cast<Rgb565*>(d + (dy > 0 ? 0 : (n - 1) * dy));
+      for (int32_t i = 0; i < n; ++i) to[i] = from[n - 1 - i];
+    }
+  }
+}
+
+#if defined(__SSE2__)
+// Transposes 8 rows of 8 pixels: afterwards r[j] lane k holds what r[k] lane j held.
+inline void Transpose8x8(__m128i r[8]) {
+  const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
+  const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
+  const __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
+  const __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]), a7 = _mm_unpackhi_epi16(r[6], r[7]);
+  const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+  const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+  const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+  const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+  r[0] = _mm_unpacklo_epi64(b0, b4);
+  r[1] = _mm_unpackhi_epi64(b0, b4);
+  r[2] = _mm_unpacklo_epi64(b1, b5);
+  r[3] = _mm_unpackhi_epi64(b1, b5);
+  r[4] = _mm_unpacklo_epi64(b2, b6);
+  r[5] = _mm_unpackhi_epi64(b2, b6);
+  r[6] = _mm_unpacklo_epi64(b3, b7);
+  r[7] = _mm_unpackhi_epi64(b3, b7);
+}
+#endif
+
+// The quarter turn proper: the source runs along destination y through consecutive pixels and the
+// destination along x (a turned back buffer onto a portrait frame buffer). Tiles as in the generic copy;
+// inside a tile, blocks of 8 x 8 pixels are read as 8 runs of the source and written as 8 runs of the
+// destination, so every access moves 16 bytes.
+void CopyTransposed(const PixelView& source, const PixelView& destination, const Rect& rect) {
+  const ptrdiff_t sx = source.xStep, sy = source.yStep, dx = destination.xStep, dy = destination.yStep;
+  for (int32_t tileX = rect.left; tileX < rect.right; tileX += PresentTileSize) {
+    const int32_t endX = std::min(tileX + PresentTileSize, rect.right);
+    const int32_t blockEndX = tileX + (endX - tileX) / 8 * 8;
+    for (int32_t tileY = rect.top; tileY < rect.bottom; tileY += PresentTileSize) {
+      const int32_t endY = std::min(tileY + PresentTileSize, rect.bottom);
+      const int32_t blockEndY = tileY + (endY - tileY) / 8 * 8;
+      for (int32_t x = tileX; x < blockEndX; x += 8) {
+        // Runs start at their lowest address: lane k of a source run is destination column k of the block
+        // counted from that end, lane j of a destination run row j.
+        const ptrdiff_t lowX = dx > 0 ? x : x + 7;
+        const ptrdiff_t columnStep = dx > 0 ? sx : -sx;
+        for (int32_t y = tileY; y < blockEndY; y += 8) {
+          const ptrdiff_t lowY = sy > 0 ? y : y + 7;
+          const ptrdiff_t rowStep = sy > 0 ? dy : -dy;
+          const uint8_t* from = source.base + lowX * sx + lowY * sy;
+          uint8_t* to = destination.base + lowY * dy + lowX * dx;
+#if defined(__SSE2__)
+          __m128i r[8];
+          for (int k = 0; k < 8; ++k) r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k * columnStep));
+          Transpose8x8(r);
+          for (int j = 0; j < 8; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j * rowStep), r[j]);
+#else
+          for (int k = 0; k < 8; ++k)
+            for (int j = 0; j < 8; ++j) Store16(to + j * rowStep + 2 * k, Load16(from + k * columnStep + 2 * j));
+#endif
+        }
+      }
+      // The tile's edges that do not fill a block.
+      if (blockEndX < endX) {
+        CopyTilesGeneric(source, destination, Rect{blockEndX, tileY, endX, endY});
+      }
+      if (blockEndY < endY && tileX < blockEndX) {
+        CopyTilesGeneric(source, destination, Rect{tileX, blockEndY, blockEndX, endY});
       }
     }
   }
@@ -77,15 +161,13 @@ void PresentRect(const PixelView& source, const PixelView& destination, const Re
       return;
     }
   }
-  const int32_t sx = source.xStep, sy = source.yStep, dx = destination.xStep, dy = destination.yStep;
-  if (sx == 640 && sy == -2 && dx == 640 && dy == -2) {
-    CopyTiles(source.base, destination.base, rect, FixedSteps<640, -2, 640, -2>{});
-  } else if (sx == 640 && sy == -2 && dx == -2 && dy == -480) {
-    CopyTiles(source.base, destination.base, rect, FixedSteps<640, -2, -2, -480>{});
-  } else if (sx == -640 && sy == 2 && dx == 2 && dy == 480) {
-    CopyTiles(source.base, destination.base, rect, FixedSteps<-640, 2, 2, 480>{});
+  const int32_t sy = source.yStep, dx = destination.xStep, dy = destination.yStep;
+  if ((sy == 2 || sy == -2) && (dx == 2 || dx == -2)) {
+    CopyTransposed(source, destination, rect);
+  } else if ((sy == 2 || sy == -2) && (dy == 2 || dy == -2)) {
+    CopyColumns(source, destination, rect);
   } else {
-    CopyTiles(source.base, destination.base, rect, RuntimeSteps{sx, sy, dx, dy});
+    CopyTilesGeneric(source, destination, rect);
   }
 }
 
@@ -176,5 +258,91 @@ void PresentDoubled(const Rgb565* pixels, const Rgb565* cache, uint8_t* frame, c
       Store32(at, word);
       Store32(at + DoubledRowBytes, word);
     }
+  }
+}
+
+namespace {
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+              std::min(a.bottom, b.bottom)};
+}
+
+// The frame's pixel (0, 0) for this present: the raw frame buffer, the fixed buffer of the fixed-portrait
+// model, or GAPI's between begin and end draw.
+uint8_t* BeginFrame() {
+  if (gRawFrameBufferMode) return static_cast<uint8_t*>(gRawFrameBuffer.pFramePointer);
+  if (gDeviceDisplayMode == DisplayModeFixedPortrait) return static_cast<uint8_t*>(GetFixedFrameBuffer());
+  return static_cast<uint8_t*>(GXBeginDraw());
+}
+
+}  // namespace
+
+void DisplaySurface::Present(DirtyGrid* grid) {
+  uint8_t* frame = BeginFrame();
+  if (frame == nullptr) {
+    // Writing through a missing frame buffer faults on the device, and the fault ends the program with
+    // this report; here the fault is seen before it happens.
+    FatalAssert(u"platform\\win32\\ce\\vlsurface_wince", 751, u"Exception in EndPaint", "", "");
+  }
+  const int32_t w = width, h = height;
+  const int32_t o = gDeviceDisplayMode == DisplayModeFixedLandscape ? OrientationNone : EffectiveOrientation();
+  const PixelView source = BackBufferView(pixels, w, h, pitch, o);
+  PixelView destination;
+  Rect deviceBounds;
+  if (gRawFrameBufferMode) {
+    destination = PixelView{16, gRawFrameBuffer.cxStride, gRawFrameBuffer.cyStride, frame};
+    deviceBounds = Rect{0, 0, gRawFrameBuffer.cxPixels, gRawFrameBuffer.cyPixels};
+  } else {
+    destination = PixelView{16, gGapiProperties.cbxPitch, gGapiProperties.cbyPitch, frame};
+    deviceBounds = Rect{0, 0, static_cast<int32_t>(gGapiProperties.cxWidth),
+                        static_cast<int32_t>(gGapiProperties.cyHeight)};
+  }
+
+  // Beyond a third of the picture unturned, or two thirds turned, one whole copy is cheaper.
+  const uint32_t area = static_cast<uint32_t>(grid->DirtyArea());
+  const uint32_t whole = static_cast<uint32_t>(w * h);
+  if (EffectiveOrientation() == OrientationNone && area > whole / 3) grid->MarkAll();
+  if (area > 2 * whole / 3) grid->MarkAll();
+
+  const bool doubling = gRawFrameBufferMode && w == BackBufferWidth && h == BackBufferHeight &&
+                        gCompareCache != nullptr;
+  if (doubling) {
+    // Now and then every pixel is written again, whatever the cache says.
+    if (++gPresentCount % 300 == 0) {
+      std::memset(gCompareCache, 0x11, static_cast<size_t>(whole) * 2);
+      grid->MarkAll();
+    }
+  }
+
+  const Rect bounds{0, 0, w, h};
+  DirtyRectList list;
+  grid->GetRects(&list, bounds);
+  if (list.count > 30) {
+    grid->MarkAll();
+    grid->GetRects(&list, bounds);
+  }
+  // The block copy of a whole frame starts at the origin, so only the whole picture may take it.
+  const bool wholeFrame = list.count == 1 && list.rects[0].left == 0 && list.rects[0].top == 0 &&
+                          list.rects[0].right * list.rects[0].bottom == w * h;
+
+  for (int32_t i = 0; i < list.count; ++i) {
+    const Rect& rect = list.rects[i];
+    if (gSquareScreen) {
+      // Unturned on square screens. Only as many groups of 4 columns as the frame has room for 3.
+      Rect r = Intersect(rect, Rect{0, 0, deviceBounds.right / 3 * 4, deviceBounds.bottom});
+      PresentSqueezed(pixels, pitch, w, destination, r);
+    } else if (doubling && (o == OrientationClockwise || o == OrientationCounterClockwise)) {
+      PresentDoubled(pixels, gCompareCache, frame, rect, o);
+    } else {
+      PresentRect(source, destination, Intersect(MapRectToDevice(rect, o, w, h), deviceBounds), wholeFrame);
+    }
+  }
+
+  grid->Reset(bounds);
+  if (!gRawFrameBufferMode) {
+    if (gDeviceDisplayMode != DisplayModeFixedPortrait) GXEndDraw();
+  } else if (doubling) {
+    std::memcpy(gCompareCache, pixels, static_cast<size_t>(whole) * 2);
   }
 }
