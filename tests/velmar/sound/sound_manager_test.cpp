@@ -266,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(Table, QualityTest,
                                            QualityCase{1, "SelectMixer 8", "Init 22050 48 0"},
                                            QualityCase{2, "SelectMixer 9", "Init 22050 48 0"},
                                            QualityCase{3, "SelectMixer 0", "Init 22050 48 0"},
-                                           QualityCase{4, "SelectMixer 4", "Init 44100 48 0"}));
+                                           QualityCase{4, "SelectMixer 4", "Init 44100 48 0"}),
+                         [](const auto& info) { return "Quality" + std::to_string(info.param.quality); });
 
 TEST_F(SoundManagerTest, QualityChangeClosesAndInitialisesAgain) {
   Started();
@@ -305,7 +306,8 @@ TEST_P(InitRetryTest, FailedInitialisationsAreRetried100MsApart) {
 INSTANTIATE_TEST_SUITE_P(Table, InitRetryTest,
                          ::testing::Values(InitCase{0, 1, 0, true}, InitCase{3, 4, 300, true},
                                            InitCase{19, 20, 1900, true}, InitCase{20, 20, 2000, false},
-                                           InitCase{30, 20, 2000, false}));
+                                           InitCase{30, 20, 2000, false}),
+                         [](const auto& info) { return "Failures" + std::to_string(info.param.failures); });
 
 TEST_F(SoundManagerTest, BothVolumesZeroCloseTheKitAndEmptyTheCache) {
   Started();
@@ -386,7 +388,8 @@ TEST_P(MusicFormatTest, FormatCodeDecidesVolumeAndPanSeparation) {
 INSTANTIATE_TEST_SUITE_P(Table, MusicFormatTest,
                          ::testing::Values(FormatCase{AudioFormatMod, true, true}, FormatCase{AudioFormatS3m, true, true},
                                            FormatCase{AudioFormatXm, true, false}, FormatCase{AudioFormatIt, false, false},
-                                           FormatCase{AudioFormatOther, true, false}));
+                                           FormatCase{AudioFormatOther, true, false}),
+                         [](const auto& info) { return "Format" + std::to_string(info.param.format); });
 
 TEST_F(SoundManagerTest, SameMusicInAnotherCaseChangesNothing) {
   Started();
