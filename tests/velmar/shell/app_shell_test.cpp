@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "device/device_facts.h"
+#include "device/files.h"
+#include "device/kernel_objects.h"
+#include "device/message_box.h"
+#include "device/process.h"
+#include "device/window_messages.h"
+#include "tests/velmar/shell/shell_fixture.h"
+#include "velmar/files/file_system.h"
+#include "velmar/platform/win32/ce/app_shell.h"
+#include "velmar/platform/win32/ce/fatal_error.h"
+#include "velmar/platform/win32/ce/memory_reserve.h"
+#include "velmar/platform/win32/ce/power_watcher.h"
+#include "velmar/platform/win32/ce/window_proc.h"
+#include "velmar/resource/resource_cache.h"
+
+namespace {
+
+class AppShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetShellState();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("quimbel_shell_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    ASSERT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  void Start(const HeadlessProfile& profile) {
+    ResetShellState(profile);
+    ASSERT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
+  }
+  // Runs the whole program; a close is posted at closeAt unless something else ends it first.
+  int Run(uint32_t closeAt) {
+    if (closeAt != 0) {
+      HeadlessScriptCall(closeAt, [] { PostMessageW(gMainWindow, WM_CLOSE, 0, 0); });
+    }
+    HeadlessSetTimeLimit(HeadlessTime() + 60000);
+    return WinMainBody(GetModuleHandleW(nullptr), nullptr, nullptr, 0);
+  }
+  // Runs a program that is expected to end through ExitProcess; returns the exit code.
+  UINT RunToExit(uint32_t limitAfter) {
+    HeadlessSetTimeLimit(HeadlessTime() + limitAfter);
+    try {
+      WinMainBody(GetModuleHandleW(nullptr), nullptr, nullptr, 0);
+    } catch (const HeadlessExit& exit) {
+      // The process would be gone: give back what the run left behind.
+      PowerWatcher::Stop();
+      if (gFileSystem != nullptr) EngineShutdown();
+      return exit.code;
+    }
+    ADD_FAILURE() << "the program did not exit";
+    return 0xFFFFFFFF;
+  }
+  std::string ReadFile(const char* name) {
+    std::ifstream in(dir_ / name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  uint32_t TimeOf(const std::string& what) {
+    for (const ShellEvent& e : gShellEvents) {
+      if (e.what == what) return e.time;
+    }
+    return 0;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(AppShellTest, StartsTheEngine100msAfterTheWindowAndShutsItDownOnClose) {
+  uint32_t t0 = HeadlessTime();
+  EXPECT_EQ(Run(t0 + 1000), 0);
+  EXPECT_EQ(TimeOf("GameStartup"), t0 + 100);
+  EXPECT_EQ(TimeOf("FIRSTSCREEN.Enter(0)"), t0 + 100);
+  EXPECT_EQ(gGameShutdowns, 1);
+  EXPECT_EQ(gFileSystem, nullptr);
+  EXPECT_EQ(gImageCache, nullptr);
+  EXPECT_EQ(gSpriteDefCache, nullptr);
+  EXPECT_EQ(gCurrentScreen, nullptr);
+  EXPECT_TRUE(HeadlessExitCodes().empty());
+  // 20 ms updates for 900 ms, and frames only where steps ran.
+  EXPECT_GE(CountEvents("FIRSTSCREEN.Frame"), 40);
+  EXPECT_LE(CountEvents("FIRSTSCREEN.Frame"), 46);
+  EXPECT_EQ(HeadlessFullScreenFlags(), 0x2Au);
+}
+
+// The catch-up table of the fixed-step clock, driven by one frame-timer message at a known time.
+TEST_F(AppShellTest, UpdateClockCatchesUpAtMost2000msAndRendersOnlyWhenAStepRan) {
+  struct Case {
+    uint32_t behind;
+    int32_t updates;
+    int32_t frames;
+  } cases[] = {{1500, 75, 1}, {2000, 100, 1}, {2500, 1, 1}, {0, 0, 0}, {19, 1, 1}};
+  uint32_t t0 = HeadlessTime();
+  std::vector<std::pair<int32_t, int32_t>> seen;
+  HeadlessScriptCall(t0 + 500, [&] {
+    RecordingScreen* screen = gTestGame.first;
+    for (const Case& c : cases) {
+      uint32_t now = HeadlessTime();
+      screen->updates = 0;
+      screen->frames = 0;
+      screen->nextUpdate = now - c.behind;
+      screen->nextTick = now + 1000;  // no tick due
+      MainWindowProc(gMainWindow, WM_TIMER, TimerFrame, 0);
+      seen.push_back({screen->updates, screen->frames});
+    }
+  });
+  Run(t0 + 600);
+  ASSERT_EQ(seen.size(), std::size(cases));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].first, cases[i].updates) << "behind " << cases[i].behind;
+    EXPECT_EQ(seen[i].second, cases[i].frames) << "behind " << cases[i].behind;
+  }
+}
+
+TEST_F(AppShellTest, ClockStartsRightAfterASmallDeviceTickCount) {
+  HeadlessProfile profile;
+  profile.startTime = 10;  // a device just switched on: "now - 2000" would wrap
+  Start(profile);
+  Run(900);
+  // Every update is 20 ms apart: no reset to a single step on each message.
+  EXPECT_GE(gShellEvents.size(), 1u);
+  EXPECT_GE(CountEvents("FIRSTSCREEN.Frame"), 35);
+  EXPECT_LE(CountEvents("FIRSTSCREEN.Frame"), 40);
+}
+
+TEST_F(AppShellTest, AStepThatChangesTheScreenEndsTheOldScreensCatchUp) {
+  uint32_t t0 = HeadlessTime();
+  int32_t firstUpdates = -1, secondUpdates = -1, secondFrames = -1;
+  HeadlessScriptCall(t0 + 500, [&] {
+    RecordingScreen* first = gTestGame.first;
+    first->updates = 0;
+    first->nextUpdate = HeadlessTime() - 200;  // ten steps due
+    first->onUpdate = [] { gTestGame.manager->ChangeScreen("SECONDSCREEN", 7); };
+    MainWindowProc(gMainWindow, WM_TIMER, TimerFrame, 0);
+    firstUpdates = first->updates;
+    secondUpdates = gTestGame.second->updates;
+    secondFrames = gTestGame.second->frames;
+  });
+  int32_t laterUpdates = -1;
+  HeadlessScriptCall(t0 + 501, [&] {
+    gTestGame.second->nextTick = HeadlessTime() + 1000;
+    MainWindowProc(gMainWindow, WM_TIMER, TimerFrame, 0);
+    laterUpdates = gTestGame.second->updates;
+  });
+  Run(t0 + 600);
+  EXPECT_EQ(firstUpdates, 1);
+  EXPECT_EQ(secondUpdates, 0);
+  EXPECT_EQ(secondFrames, 1);  // the frame after the step shows the new screen
+  EXPECT_EQ(laterUpdates, 1);  // its first update at the next message, less than a period later
+}
+
+TEST_F(AppShellTest, InactiveWindowRunsNoStepsAndCatchesUpWhenTheFocusReturns) {
+  uint32_t t0 = HeadlessTime();
+  HeadlessScriptFocusLost(t0 + 300);
+  HeadlessScriptFocusRegained(t0 + 900);
+  int32_t atLoss = -1, beforeReturn = -1;
+  HeadlessScriptCall(t0 + 301, [&] { atLoss = gTestGame.first->updates; });
+  HeadlessScriptCall(t0 + 899, [&] { beforeReturn = gTestGame.first->updates; });
+  int32_t afterReturn = -1;
+  HeadlessScriptCall(t0 + 960, [&] { afterReturn = gTestGame.first->updates; });
+  Run(t0 + 1000);
+  EXPECT_EQ(atLoss, beforeReturn);
+  // The missed 600 ms are made up once the window is active again.
+  EXPECT_NEAR(afterReturn - atLoss, (960 - 300) / 20, 2);
+  int fullScreenWhileInactive = 0;
+  for (const HeadlessCall& call : HeadlessCalls()) {
+    if (call.name == "SHFullScreen" && call.time > t0 + 300 && call.time < t0 + 900) ++fullScreenWhileInactive;
+  }
+  EXPECT_EQ(fullScreenWhileInactive, 0);
+  EXPECT_EQ(CountEvents("FocusLost"), 1);
+  EXPECT_EQ(CountEvents("FocusRegained"), 1);
+  // The manager hears of the return before the window is shown again.
+  uint32_t shownAt = 0;
+  for (const HeadlessCall& call : HeadlessCalls()) {
+    if (call.name == "ShowWindow" && call.time >= t0 + 900) {
+      shownAt = call.time;
+      break;
+    }
+  }
+  EXPECT_EQ(TimeOf("FocusRegained"), t0 + 900);
+  EXPECT_EQ(shownAt, t0 + 900);
+}
+
+TEST_F(AppShellTest, PrivateMessagesFromOtherProgramsAndPowerMessages) {
+  uint32_t t0 = HeadlessTime();
+  int broughtBefore = 0, broughtWrong = 0, broughtRight = 0;
+  HeadlessScriptCall(t0 + 200, [&] { broughtBefore = HeadlessCountCalls("SetForegroundWindow"); });
+  HeadlessScriptMessage(t0 + 201, u"Velmar", u"Quimbel", MsgBringToFront, 55555, 512);
+  HeadlessScriptMessage(t0 + 201, u"Velmar", u"Quimbel", MsgBringToFront, 55554, 513);
+  HeadlessScriptCall(t0 + 202, [&] { broughtWrong = HeadlessCountCalls("SetForegroundWindow"); });
+  HeadlessScriptMessage(t0 + 203, u"Velmar", u"Quimbel", MsgBringToFront, 55555, 513);
+  HeadlessScriptCall(t0 + 204, [&] { broughtRight = HeadlessCountCalls("SetForegroundWindow"); });
+  HeadlessScriptMessage(t0 + 205, u"Velmar", u"Quimbel", MsgPowerSuspend, 0, 0);
+  HeadlessScriptMessage(t0 + 206, u"Velmar", u"Quimbel", MsgPowerResume, 0, 0);
+  HeadlessScriptMessage(t0 + 207, u"Velmar", u"Quimbel", MsgPcCommand, 0x10005, 0);  // 5: accepted
+  HeadlessScriptMessage(t0 + 208, u"Velmar", u"Quimbel", MsgPcCommand, 6, 0);
+  HeadlessScriptMessage(t0 + 300, u"Velmar", u"Quimbel", MsgPcCommand, 3, 0);  // closes for good
+  EXPECT_EQ(Run(0), 0);
+  EXPECT_EQ(broughtWrong, broughtBefore);
+  EXPECT_EQ(broughtRight, broughtBefore + 1);
+  EXPECT_EQ(TimeOf("Suspend"), t0 + 205);
+  EXPECT_EQ(TimeOf("Resume"), t0 + 206);
+  std::vector<HeadlessMessageBox> boxes = HeadlessMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"Unsupported PC command!");
+  EXPECT_EQ(boxes[0].caption, u"Quimbel");
+  EXPECT_EQ(boxes[0].flags, MB_OK);
+  EXPECT_EQ(boxes[0].owner, nullptr);
+  EXPECT_EQ(boxes[0].time, t0 + 208);
+  EXPECT_EQ(gGameStartups, 1);
+  EXPECT_EQ(gGameShutdowns, 1);
+  EXPECT_EQ(TimeOf("GameShutdown"), t0 + 300);
+}
+
+TEST_F(AppShellTest, RestartCommandsRunTheWholeProgramAgainInTheSameProcess) {
+  for (WPARAM command : {1u, 2u, 4u}) {
+    SCOPED_TRACE(command);
+    ResetShellState();
+    ASSERT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
+    uint32_t t0 = HeadlessTime();
+    HWND firstWindow = nullptr;
+    void* reserveBefore = nullptr;
+    HeadlessScriptCall(t0 + 300, [&] {
+      firstWindow = gMainWindow;
+      reserveBefore = MemoryReserve::sBlock;
+    });
+    HeadlessScriptMessage(t0 + 301, u"Velmar", u"Quimbel", MsgPcCommand, command, 0);
+    HWND secondWindow = nullptr;
+    void* reserveAfter = nullptr;
+    HeadlessScriptCall(t0 + 900, [&] {
+      secondWindow = gMainWindow;
+      reserveAfter = MemoryReserve::sBlock;
+    });
+    EXPECT_EQ(Run(t0 + 1000), 0);
+    EXPECT_EQ(gGameStartups, 2);
+    EXPECT_EQ(gGameShutdowns, 2);
+    EXPECT_EQ(CountEvents("FIRSTSCREEN.Enter(0)"), 2);
+    ASSERT_NE(firstWindow, nullptr);
+    EXPECT_NE(secondWindow, nullptr);
+    EXPECT_NE(secondWindow, firstWindow);
+    EXPECT_FALSE(IsWindow(firstWindow));
+    EXPECT_NE(reserveBefore, nullptr);
+    EXPECT_EQ(reserveAfter, reserveBefore);  // no second reserve
+  }
+}
+
+TEST_F(AppShellTest, SecondInstanceBringsTheFirstToTheFrontAndCreatesNothing) {
+  HeadlessProfile profile;
+  profile.otherInstance.running = true;
+  Start(profile);
+  EXPECT_EQ(Run(0), 0);
+  EXPECT_EQ(gGameStartups, 0);
+  EXPECT_EQ(HeadlessCountCalls("SetTimer"), 0);
+  HWND other = HeadlessOtherInstanceWindow();
+  std::vector<std::string> toOther;
+  for (const HeadlessCall& call : HeadlessCalls()) {
+    if (call.window == other && (call.name == "SetFocus" || call.name == "SetForegroundWindow")) {
+      toOther.push_back(call.name);
+    }
+  }
+  EXPECT_EQ(toOther, (std::vector<std::string>{"SetFocus", "SetForegroundWindow"}));
+}
+
+TEST_F(AppShellTest, RefusesLandscapeScreensAndTooLittleMemoryWithTheirTexts) {
+  struct Case {
+    int32_t width, height;
+    uint64_t memory;
+    const char16_t* text;  // null: starts
+  } cases[] = {
+      {320, 240, 32u << 20,
+       u"This application can only run in Portrait mode, please change your screen orientation and try again."},
+      {240, 320, 6291455,
+       u"You need at least 6 MB of free RAM to run this game. Please free up some memory or adjust memory "
+       u"settings and try again."},
+      {240, 320, 6291456, nullptr},
+      {240, 240, 32u << 20, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.memory);
+    HeadlessProfile profile;
+    profile.screenWidth = c.width;
+    profile.screenHeight = c.height;
+    profile.gapi.width = c.width;
+    profile.gapi.height = c.height;
+    profile.availablePhysical = c.memory;
+    profile.rotation = 0;
+    Start(profile);
+    if (c.text == nullptr) {
+      EXPECT_EQ(Run(HeadlessTime() + 300), 0);
+      EXPECT_EQ(gGameStartups, 1);
+      continue;
+    }
+    EXPECT_EQ(RunToExit(1000), 0u);
+    std::vector<HeadlessMessageBox> boxes = HeadlessMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.text);
+    EXPECT_EQ(boxes[0].caption, u"Quimbel");
+    EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_EQ(boxes[0].owner, nullptr);
+    EXPECT_EQ(gGameStartups, 0);
+    EXPECT_EQ(HeadlessDisplayRotation(), 0u);  // the forced rotation was given back
+  }
+}
+
+TEST_F(AppShellTest, ClosingRestoresTheRotationTheDeviceHadAtStart) {
+  HeadlessProfile profile;
+  profile.rotation = DMDO_180;
+  Start(profile);
+  EXPECT_EQ(Run(HeadlessTime() + 500), 0);
+  EXPECT_EQ(gGameStartups, 1);
+  EXPECT_EQ(HeadlessDisplayRotation(), DMDO_180);
+}
+
+TEST_F(AppShellTest, FailedGameStartupEndsTheProgramAndGivesBackTheEngine) {
+  gFailGameStartup = true;
+  EXPECT_EQ(Run(0), 0);
+  EXPECT_EQ(gGameStartups, 1);
+  EXPECT_EQ(gFileSystem, nullptr);
+  EXPECT_EQ(gImageCache, nullptr);
+  // Neither the frame timer nor the key map come after a failed start.
+  for (const HeadlessCall& call : HeadlessCalls()) {
+    if (call.name == "SetTimer") EXPECT_NE(call.a, int64_t(TimerFrame));
+  }
+}
+
+}  // namespace
