@@ -172,3 +172,28 @@ TEST(BlitSpriteRotoZoomed, ZeroAndExtremeZoomsAndAnglesDrawSafely) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScaledBlitters, LayerAlphaZeroChangesNoPixel) {
+  // No early stop here: each pixel goes through its rule, which at alpha 0 keeps the target.
+  std::vector<uint8_t> alpha(12 * 8, 32);
+  for (uint32_t flags : {uint32_t(ALPHA_LAYER), uint32_t(ALPHA_LAYER | ALPHA_PIXEL), uint32_t(ALPHA_LAYER | TRANS_COLOR),
+                         uint32_t(ALPHA_LAYER | BLT_LIGHTEN)}) {
+    for (int blitter = 0; blitter < 3; ++blitter) {
+      Canvas canvas(30, 30, [](int32_t x, int32_t y) { return uint16_t(0x0841 * (x ^ y)); });
+      const Canvas before = canvas;
+      Sprite sprite;
+      AttachTo(&sprite, MakeImage(12, 8, std::vector<uint16_t>(12 * 8, 0xFFFF), &alpha), flags, 15, 15, 0);
+      sprite.zoom = 1536;
+      sprite.angle = Deg(20);
+      const BlitClip clip = canvas.All();
+      if (blitter == 0) BlitSpriteZoomed(nullptr, canvas.Target(), &sprite, &clip);
+      if (blitter == 1) BlitSpriteZoomedHq(nullptr, canvas.Target(), &sprite, &clip);
+      if (blitter == 2) BlitSpriteRotoZoomed(nullptr, canvas.Target(), &sprite, &clip);
+      EXPECT_EQ(canvas.px, before.px) << std::hex << flags << " blitter " << blitter;
+    }
+  }
+}
+
+}  // namespace
