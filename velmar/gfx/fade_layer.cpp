@@ -1,27 +1,46 @@
-// The fade: each pixel is spread over a 32-bit word (blue bits 0-4, green 10-15, red 21-25) so that one
-// multiply-add per pixel blends all three channels without carries between them.
+// The fade works per channel on 16-bit lanes: a channel is at most 6 bits and the level at most 32, so
+// level * k + (32 - level) * p stays below 2^11 and eight pixels are faded at a time with plain 16-bit
+// multiplies, then shifted and packed back. The result is exactly floor((L * k + (32 - L) * p) / 32).
 #include "velmar/gfx/fade_layer.h"
+
+#include <cstring>
 
 #include "velmar/gfx/scene.h"
 
 namespace {
 
-inline uint32_t Spread(uint32_t p) { return (p & 0x001Fu) | ((p & 0x07E0u) << 5) | ((p & 0xF800u) << 10); }
+typedef uint16_t Lanes __attribute__((vector_size(16)));
+constexpr int32_t LaneCount = 8;
 
-// Packs (spread sum >> 5) back into RGB565.
-inline Rgb565 Pack(uint32_t u) {
-  return static_cast<Rgb565>((u & 0x1Fu) | ((u >> 5) & 0x07E0u) | ((u >> 10) & 0xF800u));
+inline Rgb565 FadePixel(uint32_t p, uint32_t keep, uint32_t tintR, uint32_t tintG, uint32_t tintB) {
+  uint32_t r = ((p >> 11) * keep + tintR) >> 5;
+  uint32_t g = (((p >> 5) & 63u) * keep + tintG) >> 5;
+  uint32_t b = ((p & 31u) * keep + tintB) >> 5;
+  return static_cast<Rgb565>((r << 11) | (g << 5) | b);
 }
 
 }  // namespace
 
 void FadeRow(Rgb565* pixels, int32_t count, Rgb565 color, int32_t level) {
-  const uint32_t keep = static_cast<uint32_t>(FadeLevelMax - level);
-  const uint32_t tint = Spread(color) * static_cast<uint32_t>(level);
-  for (int32_t i = 0; i < count; ++i) {
-    uint32_t u = (Spread(pixels[i]) * keep + tint) >> 5;
-    pixels[i] = Pack(u);
+  const uint16_t keep = static_cast<uint16_t>(FadeLevelMax - level);
+  const uint16_t tintR = static_cast<uint16_t>((color >> 11) * level);
+  const uint16_t tintG = static_cast<uint16_t>(((color >> 5) & 63) * level);
+  const uint16_t tintB = static_cast<uint16_t>((color & 31) * level);
+  const Lanes vKeep = {keep, keep, keep, keep, keep, keep, keep, keep};
+  const Lanes vR = {tintR, tintR, tintR, tintR, tintR, tintR, tintR, tintR};
+  const Lanes vG = {tintG, tintG, tintG, tintG, tintG, tintG, tintG, tintG};
+  const Lanes vB = {tintB, tintB, tintB, tintB, tintB, tintB, tintB, tintB};
+  int32_t i = 0;
+  for (; i + LaneCount <= count; i += LaneCount) {
+    Lanes p;
+    std::memcpy(&p, pixels + i, sizeof(p));
+    Lanes r = ((p >> 11) * vKeep + vR) >> 5;
+    Lanes g = (((p >> 5) & 63) * vKeep + vG) >> 5;
+    Lanes b = ((p & 31) * vKeep + vB) >> 5;
+    Lanes out = (r << 11) | (g << 5) | b;
+    std::memcpy(pixels + i, &out, sizeof(out));
   }
+  for (; i < count; ++i) pixels[i] = FadePixel(pixels[i], keep, tintR, tintG, tintB);
 }
 
 FadeLayer::FadeLayer() : color(0), level(0) { flags = LayerStandardFlags; }

@@ -141,6 +141,11 @@ void SpriteLayer::Draw(const DrawTarget* target) {
     if (f & INVISIBLE) continue;
     if ((f & ALPHA_LAYER) && sprite->alpha == 0) continue;
     if (!HasPicture(sprite)) continue;
+    // The draw rectangle holds every pixel the blitter may write: a sprite that misses this clip is
+    // not handed to a blitter at all (a frame draws each layer into many small rectangles).
+    Rect box;
+    sprite->GetDrawRect(&box, clip.originX, clip.originY);
+    if (box.right <= clip.left || box.left >= clip.right || box.bottom <= clip.top || box.top >= clip.bottom) continue;
     if ((f & (RZ_ZOOMED | RZ_HQZOOMED)) != 0 && sprite->zoom == ZoomOne) {
       BlitSprite(this, target, sprite, &clip);
     } else if ((f & RZ_ROTOZOOMED) != 0 && sprite->zoom == ZoomOne && sprite->angle == 0) {
