@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "device/debug_output.h"
+#include "device/device_facts.h"
 #include "device/message_box.h"
 #include "device/process.h"
 #include "velmar/core/strings.h"
@@ -13,8 +14,12 @@ void MemDebugText(const char* text) {
   OutputDebugStringW(wide);
 }
 
-// Temporary: the device's memory status is not available yet.
-uint32_t MemAvailablePhysical() { return 0; }
+uint32_t MemAvailablePhysical() {
+  MEMORYSTATUS status = {};
+  status.dwLength = sizeof status;
+  GlobalMemoryStatus(&status);
+  return status.dwAvailPhys;
+}
 
 void MemFatalNotEnoughMemory(int32_t site) {
   char text[64];

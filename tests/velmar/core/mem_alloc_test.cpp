@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "device/device_facts.h"
 #include "device/headless/headless.h"
 #include "velmar/platform/win32/ce/memory_reserve.h"
 
@@ -331,9 +332,10 @@ TEST(MemAllocDeathTest, FirstPooledRequestCreatesAllEightPools) {
         MemPoolStats s = MemGetPoolStats();
         bool pools = s.blockCount == 8;
         for (int c = 0; c < MemClassCount; ++c) pools = pools && s.chunkCount[c] == 256;
-        std::u16string out = HeadlessDebugOutput();
-        bool reportedOnce = out.rfind(u"Free memory: ", 0) == 0 &&
-                            out.find(u"Free memory: ", 1) == std::u16string::npos && out.back() == u'\n';
+        MEMORYSTATUS status = {};
+        GlobalMemoryStatus(&status);
+        bool reportedOnce =
+            HeadlessDebugOutput() == Widen("Free memory: " + std::to_string(static_cast<int>(status.dwAvailPhys)) + "\n");
         MemFree(a);
         MemFree(b);
         std::_Exit(fresh && pools && reportedOnce ? 0 : 1);
