@@ -1,0 +1,59 @@
+// The crash log line and the crash report: their texts, where they go, and that they append.
+#include "velmar/platform/win32/ce/crash_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "device/time_services.h"
+#include "tests/velmar/system/game_directory.h"
+
+namespace {
+
+using CrashReportTest = GameDirectoryTest;
+
+// The report's fixed pieces after its first line.
+const std::string ReportTail =
+    "\n\nProfile stack:\n-- Unavailable --\n\ncall addresses\n-- Unavailable --\n\n" + std::string(54, '-') +
+    "\n";
+
+std::string ReportFor(const SYSTEMTIME& t) {
+  return "\nBuild 'Nov 13 2007' crashed at: " + std::to_string(t.wYear) + "." + std::to_string(t.wMonth) + "." +
+         std::to_string(t.wDay) + ". " + std::to_string(t.wHour) + ":" + std::to_string(t.wMinute) + ":" +
+         std::to_string(t.wSecond) + ReportTail;
+}
+
+TEST_F(CrashReportTest, ExceptionLinesAppendToTheRootLog) {
+  WriteReal("crash.txt", "earlier\n");
+  EXPECT_EQ(LogException(0xC0000005u, 0x00011F2Cu, nullptr), 1);
+  EXPECT_EQ(LogException(0x80000003u, 0x7F001234u, nullptr), 1);
+  EXPECT_EQ(ReadReal("crash.txt"),
+            "earlier\nAt 0x00011f2c: Exception 0xc0000005\nAt 0x7f001234: Exception 0x80000003\n");
+}
+
+TEST_F(CrashReportTest, DesktopAddressesKeepAllTheirDigits) {
+  EXPECT_EQ(LogException(0xC0000005u, static_cast<uintptr_t>(0x00007F3A12345678ull), nullptr), 1);
+  EXPECT_EQ(ReadReal("crash.txt"), "At 0x7f3a12345678: Exception 0xc0000005\n");
+}
+
+TEST_F(CrashReportTest, UnwritableLogStillSelectsTheHandler) {
+  std::filesystem::create_directory(dir_ + "/crash.txt");
+  EXPECT_EQ(LogException(0xC0000005u, 0x1000u, nullptr), 1);
+  WriteCrashReport();  // skipped silently
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/crash.txt"));
+}
+
+TEST_F(CrashReportTest, TwoCrashesAppendTwoReportsBesideTheExecutable) {
+  WriteReal("crash.txt", "At 0x00001000: Exception 0xc0000005\n");
+  SYSTEMTIME first;
+  GetLocalTime(&first);
+  WriteCrashReport();
+  Sleep(3723000);  // one hour, two minutes, three seconds later
+  SYSTEMTIME second;
+  GetLocalTime(&second);
+  WriteCrashReport();
+  EXPECT_EQ(ReadReal("crash.txt"),
+            "At 0x00001000: Exception 0xc0000005\n" + ReportFor(first) + ReportFor(second));
+}
+
+}  // namespace
