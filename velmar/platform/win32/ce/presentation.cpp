@@ -212,6 +212,69 @@ void SqueezeChannel(int32_t c0, int32_t c1, int32_t c2, int32_t c3, int32_t out[
   out[2] = ((16 * c3 + 16 * c2 / 3) * 3) >> 6;
 }
 
+namespace {
+
+// One group of four source pixels to three, channel by channel.
+inline void SqueezeGroup(const Rgb565* p, uint16_t out[3]) {
+  const uint32_t p0 = p[0], p1 = p[1], p2 = p[2], p3 = p[3];
+  int32_t red[3], green[3], blue[3];
+  SqueezeChannel(p0 >> 11, p1 >> 11, p2 >> 11, p3 >> 11, red);
+  SqueezeChannel((p0 >> 5) & 63, (p1 >> 5) & 63, (p2 >> 5) & 63, (p3 >> 5) & 63, green);
+  SqueezeChannel(p0 & 31, p1 & 31, p2 & 31, p3 & 31, blue);
+  for (int j = 0; j < 3; ++j) out[j] = static_cast<uint16_t>(red[j] << 11 | green[j] << 5 | blue[j]);
+}
+
+#if defined(__SSE2__)
+// Eight groups at once: floor(v / 3) of the 16-bit lanes (v < 32768) is the high half of v * 21846.
+inline __m128i Third(__m128i v) { return _mm_mulhi_epu16(v, _mm_set1_epi16(21846)); }
+inline __m128i Times3Shr6(__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, v), v), 6); }
+
+void SqueezeChannels(__m128i c0, __m128i c1, __m128i c2, __m128i c3, __m128i d[3]) {
+  d[0] = Times3Shr6(_mm_add_epi16(_mm_slli_epi16(c0, 4), Third(_mm_slli_epi16(c1, 4))));
+  d[1] = Times3Shr6(_mm_add_epi16(Third(_mm_slli_epi16(c1, 5)), Third(_mm_slli_epi16(c2, 5))));
+  d[2] = Times3Shr6(_mm_add_epi16(_mm_slli_epi16(c3, 4), Third(_mm_slli_epi16(c2, 4))));
+}
+
+// Squeezes 32 source pixels (8 groups) into 24 destination pixels in out.
+void SqueezeEightGroups(const Rgb565* row, uint16_t out[24]) {
+  const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+  const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 8));
+  const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16));
+  const __m128i v3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 24));
+  // Deal the pixels out by their place in the group: p[k] lane g is pixel 4g + k.
+  const __m128i t0 = _mm_unpacklo_epi16(v0, v1), t1 = _mm_unpackhi_epi16(v0, v1);
+  const __m128i t2 = _mm_unpacklo_epi16(v2, v3), t3 = _mm_unpackhi_epi16(v2, v3);
+  const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+  const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);
+  const __m128i p[4] = {_mm_unpacklo_epi64(u0, u2), _mm_unpackhi_epi64(u0, u2), _mm_unpacklo_epi64(u1, u3),
+                        _mm_unpackhi_epi64(u1, u3)};
+  const __m128i five = _mm_set1_epi16(31), six = _mm_set1_epi16(63);
+  __m128i r[4], g[4], b[4];
+  for (int k = 0; k < 4; ++k) {
+    r[k] = _mm_srli_epi16(p[k], 11);
+    g[k] = _mm_and_si128(_mm_srli_epi16(p[k], 5), six);
+    b[k] = _mm_and_si128(p[k], five);
+  }
+  __m128i dr[3], dg[3], db[3];
+  SqueezeChannels(r[0], r[1], r[2], r[3], dr);
+  SqueezeChannels(g[0], g[1], g[2], g[3], dg);
+  SqueezeChannels(b[0], b[1], b[2], b[3], db);
+  alignas(16) uint16_t d[3][8];
+  for (int j = 0; j < 3; ++j) {
+    const __m128i packed =
+        _mm_or_si128(_mm_or_si128(_mm_slli_epi16(dr[j], 11), _mm_slli_epi16(dg[j], 5)), db[j]);
+    _mm_store_si128(reinterpret_cast<__m128i*>(d[j]), packed);
+  }
+  for (int k = 0; k < 8; ++k) {
+    out[3 * k] = d[0][k];
+    out[3 * k + 1] = d[1][k];
+    out[3 * k + 2] = d[2][k];
+  }
+}
+#endif
+
+}  // namespace
+
 void PresentSqueezed(const Rgb565* pixels, int32_t pitch, int32_t width, const PixelView& destination,
                      const Rect& rect) {
   const Rect r = WidenForSqueeze(rect, width);
@@ -221,16 +284,24 @@ void PresentSqueezed(const Rgb565* pixels, int32_t pitch, int32_t width, const P
     const Rgb565* row = reinterpret_cast<const Rgb565*>(reinterpret_cast<const uint8_t*>(pixels) +
                                                          static_cast<ptrdiff_t>(y) * pitch);
     uint8_t* out = destination.base + y * dy;
-    for (int32_t x = r.left; x + 3 < r.right; x += 4) {
-      const uint32_t p0 = row[x], p1 = row[x + 1], p2 = row[x + 2], p3 = row[x + 3];
-      int32_t red[3], green[3], blue[3];
-      SqueezeChannel(p0 >> 11, p1 >> 11, p2 >> 11, p3 >> 11, red);
-      SqueezeChannel((p0 >> 5) & 63, (p1 >> 5) & 63, (p2 >> 5) & 63, (p3 >> 5) & 63, green);
-      SqueezeChannel(p0 & 31, p1 & 31, p2 & 31, p3 & 31, blue);
+    int32_t x = r.left;
+#if defined(__SSE2__)
+    for (; x + 32 <= r.right; x += 32) {
+      uint16_t d[24];
+      SqueezeEightGroups(row + x, d);
       const ptrdiff_t column = 3 * x / 4;
-      for (int j = 0; j < 3; ++j) {
-        Store16(out + (column + j) * dx, static_cast<uint16_t>(red[j] << 11 | green[j] << 5 | blue[j]));
+      if (dx == 2) {
+        std::memcpy(out + column * 2, d, sizeof d);
+      } else {
+        for (int j = 0; j < 24; ++j) Store16(out + (column + j) * dx, d[j]);
       }
+    }
+#endif
+    for (; x + 3 < r.right; x += 4) {
+      uint16_t d[3];
+      SqueezeGroup(row + x, d);
+      const ptrdiff_t column = 3 * x / 4;
+      for (int j = 0; j < 3; ++j) Store16(out + (column + j) * dx, d[j]);
     }
   }
 }
@@ -239,24 +310,31 @@ void PresentDoubled(const Rgb565* pixels, const Rgb565* cache, uint8_t* frame, c
                     int32_t orientation) {
   const int32_t left = std::max(rect.left, 0), top = std::max(rect.top, 0);
   const int32_t right = std::min(rect.right, BackBufferWidth), bottom = std::min(rect.bottom, BackBufferHeight);
-  for (int32_t y = top; y < bottom; ++y) {
-    const Rgb565* row = pixels + y * BackBufferWidth;
-    const Rgb565* old = cache + y * BackBufferWidth;
+  if (left >= right || top >= bottom) return;
+  // One back-buffer column is one pair of device rows; bands of 16 back-buffer rows fill 64 bytes of each
+  // device row before the next column, so the frame is written a cache line at a time.
+  constexpr int32_t kBand = 16;
+  for (int32_t bandTop = top; bandTop < bottom; bandTop = (bandTop / kBand + 1) * kBand) {
+    const int32_t bandBottom = std::min(bottom, (bandTop / kBand + 1) * kBand);
+    // A band without a changed pixel costs one comparison of its rows.
+    bool changed = false;
+    for (int32_t y = bandTop; y < bandBottom && !changed; ++y) {
+      changed = std::memcmp(pixels + y * BackBufferWidth + left, cache + y * BackBufferWidth + left,
+                            static_cast<size_t>(right - left) * 2) != 0;
+    }
+    if (!changed) continue;
     for (int32_t x = left; x < right; ++x) {
-      const uint32_t p = row[x];
-      if (p == old[x]) continue;
-      const uint32_t word = p | p << 16;
-      ptrdiff_t deviceRow, deviceColumn;
-      if (orientation == OrientationClockwise) {
-        deviceRow = 2 * (BackBufferWidth - 1 - x);
-        deviceColumn = 2 * y;
-      } else {
-        deviceRow = 2 * x;
-        deviceColumn = 2 * (BackBufferHeight - 1 - y);
+      uint8_t* column = orientation == OrientationClockwise
+                            ? frame + 2 * (BackBufferWidth - 1 - x) * DoubledRowBytes
+                            : frame + 2 * x * DoubledRowBytes;
+      for (int32_t y = bandTop; y < bandBottom; ++y) {
+        const uint32_t p = pixels[y * BackBufferWidth + x];
+        if (p == cache[y * BackBufferWidth + x]) continue;
+        const uint32_t word = p | p << 16;
+        uint8_t* at = column + (orientation == OrientationClockwise ? 4 * y : 4 * (BackBufferHeight - 1 - y));
+        Store32(at, word);
+        Store32(at + DoubledRowBytes, word);
       }
-      uint8_t* at = frame + deviceRow * DoubledRowBytes + deviceColumn * 2;
-      Store32(at, word);
-      Store32(at + DoubledRowBytes, word);
     }
   }
 }
