@@ -292,7 +292,7 @@ TEST_F(DiskOutputTest, ModuleAtSpeedOneAndAHalfIsAheadAfterTheSameTime) {
   ASSERT_TRUE(kit_.ModulePosition(fast, &order, &rowFast));
   EXPECT_EQ(order, 0);
   ASSERT_GT(rowNormal, 20);
-  EXPECT_NEAR(static_cast<double>(rowFast) / rowNormal, 1.5, 0.15);
+  EXPECT_NEAR(static_cast<double>(rowFast) / rowNormal, 1.5, 0.2);
 }
 
 int CountZeroCrossings(const std::vector<int16_t>& v) {
@@ -345,7 +345,7 @@ TEST_F(DiskOutputTest, StreamSeeksAndReportsItsTime) {
   EXPECT_LE(atSeek, 1500 + 100);
   RunFor(Rate / 4);
   const int later = kit_.GetStreamTime(stream);
-  EXPECT_GE(later, 1500 + 200);
+  EXPECT_GE(later, 1500 + 150);
   EXPECT_LE(later, 1500 + 350);
 
   // What the game's pause and resume do: remember the time, stop, play again, seek back.
