@@ -17,8 +17,8 @@ struct DirtyRectList {
 
 class DirtyGrid {
  public:
-  // Nothing is set up here: the owner resets the grid before use.
-  DirtyGrid() {}
+  // The owner resets the grid before use; until then it is a clean grid of 2 x 2 cells.
+  DirtyGrid() : cellWidth(2), cellHeight(2), rows{} {}
 
   // Cell size from the rectangle's right and bottom edges, ((edge + 63) / 64) * 2; every cell clean.
   void Reset(const Rect& extent);

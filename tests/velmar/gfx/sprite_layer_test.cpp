@@ -126,6 +126,18 @@ TEST_F(SpriteLayerTest, ScrollAndPositionMoveTheRectangles) {
   EXPECT_EQ(Rows(scene.dirtyGrid), CellsOf({{25, 16, 35, 24}}));
 }
 
+TEST_F(SpriteLayerTest, MovingTheLayerMarksItsOldAndNewRectangles) {
+  layer->SetSize(40, 16);
+  layer->CollectDirty();
+  scene.ResetDirty();
+  layer->SetPosition(100, 80);
+  EXPECT_EQ(Rows(scene.dirtyGrid), CellsOf({{0, 0, 40, 16}, {100, 80, 140, 96}}));
+  EXPECT_EQ(layer->fullRedrawPending, 1);
+  scene.ResetDirty();
+  layer->SetPosition(100, 80);
+  EXPECT_TRUE(scene.dirtyGrid.IsClean());
+}
+
 TEST_F(SpriteLayerTest, AFullRedrawPendingSkipsSpriteRectangles) {
   Sprite* s = Add(0, 0);
   layer->InvalidateAll();
@@ -167,13 +179,18 @@ TEST_F(SpriteLayerTest, AddSpriteFramesAndFlags) {
   UseDef(pick, block);
   layer->AddSprite(pick, 0, 0, 0, 6, 0, 0);
   EXPECT_EQ(pick->frame, 6);
+  Sprite* random = new Sprite();
+  UseDef(random, block);
+  layer->AddSprite(random, 0, 0, 0, -1, 0, 0);
+  EXPECT_GE(random->frame, 0);
+  EXPECT_LT(random->frame, 8);
   layer->AddSprite(nullptr, 0, 0, 0, 0, 0, 0);
-  EXPECT_EQ(layer->Count(), 2);
+  EXPECT_EQ(layer->Count(), 3);
   Sprite* clone = layer->CloneSprite(keep, 50, 60, 1, 0, 0, 0);
   EXPECT_EQ(clone->frame, 3);
   EXPECT_EQ(clone->dirty, 1);
   EXPECT_EQ(clone->x, 50);
-  EXPECT_EQ(layer->At(1), clone);
+  EXPECT_EQ(layer->At(2), clone);
 }
 
 TEST_F(SpriteLayerTest, RemoveAndDelete) {
