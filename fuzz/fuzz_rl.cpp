@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint32_t flags : {0u, LoadDoubleSize}) {
     Image* image = DecodeImage(data, static_cast<uint32_t>(size), flags);
     if (image == nullptr) continue;
-    Walk(*image);
+    if (image->IsRl()) Walk(*image);  // the reader also takes BMP files
     delete image;
   }
   return 0;

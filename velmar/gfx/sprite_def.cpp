@@ -133,7 +133,7 @@ SpriteDef* BuildSpriteDef(IniDocument& doc, const char16_t* sprName, ResourceCac
   def->DefZoom = doc.GetInt(ZoomOne, "DefZoom", nullptr, 0, 0);
   def->Stripes = doc.GetInt(0, "Stripes", nullptr, 0, 0);
 
-  if (!def->image->IsRl() && !def->image->HasAlphaPlane()) def->DefFlags &= ~static_cast<uint32_t>(ALPHA_PIXEL);
+  if (!def->image->IsRl() && def->image->alpha == nullptr) def->DefFlags &= ~static_cast<uint32_t>(ALPHA_PIXEL);
   // Frames taller than the picture (or of negative height) would read outside it: one frame then.
   if (def->Stripes < 0 || def->Stripes > def->image->height) def->Stripes = 0;
 
