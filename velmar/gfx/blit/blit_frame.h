@@ -94,9 +94,9 @@ struct PixelRule {
   }
 };
 
-// Calls f.template Run<Op, Key>() for a draw mode the scaled blitters list (those of the unscaled table
-// without darkening and without colour key on the plane-alpha and lighten-with-alpha rows); 0 when the
-// mode is not drawn.
+// Calls f.template Run<Op, Key>() for a draw mode the zoomed and turned blitters draw (the unscaled table
+// without darkening, and without the colour key on the plane-alpha and lightening rows); 0 when the mode
+// is not drawn.
 template <class F>
 int DispatchScaledMode(uint32_t mode, F&& f) {
   switch (mode) {

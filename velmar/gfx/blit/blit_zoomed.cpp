@@ -17,7 +17,7 @@
 
 namespace {
 
-// The placed, zoomed rectangle of a scaled sprite and its source step. 0 when nothing is drawn.
+// The placed and clipped rectangle of a zoomed sprite. 0 when nothing is drawn.
 int PlaceZoomed(const Sprite* sprite, const BlitFrame& frame, uint32_t zoom, const BlitClip* clip,
                 BlitPlacement* p) {
   const uint64_t zw = (uint64_t(zoom) * uint64_t(frame.w) + 512) >> 10;
