@@ -160,6 +160,8 @@ struct GameFrame {
     scene.ResetDirty();
   }
 
+  int32_t rects = 0;  // dirty rectangles of the last frame
+
   void Step(bool full) {
     ++tick;
     for (int i = 0; i < 5; ++i) {
@@ -168,6 +170,9 @@ struct GameFrame {
       s->SetPosition((s->x + dx + W) % (W - 24), (s->y + 1) % (H - 24), KeepCoord);
     }
     if (full) scene.InvalidateAll();
+    layer->CollectDirty();
+    DirtyRectList list;
+    rects = scene.dirtyGrid.GetRects(&list, Rect{0, 0, W, H});
     DrawTarget t = TargetOver(pixels);
     scene.Render(&t);
     scene.ResetDirty();
@@ -180,6 +185,7 @@ void BM_GameFrameDirtyCells(benchmark::State& state) {
     frame.Step(false);
     benchmark::DoNotOptimize(frame.pixels.data());
   }
+  state.counters["rects"] = frame.rects;
 }
 BENCHMARK(BM_GameFrameDirtyCells);
 

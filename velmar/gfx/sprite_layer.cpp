@@ -13,11 +13,41 @@ namespace {
 constexpr uint32_t AnchorMask = 0xF000000;
 
 // Blitters read the frame from the description's image; a sprite without one has nothing to draw.
-bool HasPicture(const Sprite* sprite) { return sprite->GetImage() != nullptr; }
+inline bool HasPicture(const Sprite* sprite) {
+  return sprite->description != nullptr && sprite->description->image != nullptr;
+}
+
+// Whether the sprite's draw rectangle reaches the clip. Unscaled sprites, the common case, are tested
+// here directly by the same placement as Sprite::GetDrawRect; the others through it.
+inline bool Reaches(const Sprite* sprite, const BlitClip& clip) {
+  if ((sprite->flags & RzMask) != 0) {
+    Rect box;
+    sprite->GetDrawRect(&box, clip.originX, clip.originY);
+    return box.right > clip.left && box.left < clip.right && box.bottom > clip.top && box.top < clip.bottom;
+  }
+  int64_t left = static_cast<int64_t>(sprite->x) - clip.originX;
+  int64_t top = static_cast<int64_t>(sprite->y) - clip.originY;
+  int64_t w = sprite->w, h = sprite->h;
+  uint32_t horizontal = sprite->flags & (GRAB_RIGHT | GRAB_HCENTER);
+  if (horizontal == GRAB_RIGHT) {
+    left -= w;
+  } else if (horizontal == GRAB_HCENTER) {
+    w += 1;
+    left -= w / 2;
+  }
+  uint32_t vertical = sprite->flags & (GRAB_BOTTOM | GRAB_VCENTER);
+  if (vertical == GRAB_BOTTOM) {
+    top -= h;
+  } else if (vertical == GRAB_VCENTER) {
+    h += 1;
+    top -= h / 2;
+  }
+  return left + w > clip.left && left < clip.right && top + h > clip.top && top < clip.bottom;
+}
 
 // The zoomed and turned blitters read the pixels as RGB565; a run-length image only goes through the
 // unscaled blitter.
-bool IsRunLength(const Sprite* sprite) { return sprite->GetImage()->IsRl(); }
+inline bool IsRunLength(const Sprite* sprite) { return sprite->description->image->IsRl(); }
 
 }  // namespace
 
@@ -140,12 +170,10 @@ void SpriteLayer::Draw(const DrawTarget* target) {
     const uint32_t f = sprite->flags;
     if (f & INVISIBLE) continue;
     if ((f & ALPHA_LAYER) && sprite->alpha == 0) continue;
-    if (!HasPicture(sprite)) continue;
     // The draw rectangle holds every pixel the blitter may write: a sprite that misses this clip is
     // not handed to a blitter at all (a frame draws each layer into many small rectangles).
-    Rect box;
-    sprite->GetDrawRect(&box, clip.originX, clip.originY);
-    if (box.right <= clip.left || box.left >= clip.right || box.bottom <= clip.top || box.top >= clip.bottom) continue;
+    if (!Reaches(sprite, clip)) continue;
+    if (!HasPicture(sprite)) continue;
     if ((f & (RZ_ZOOMED | RZ_HQZOOMED)) != 0 && sprite->zoom == ZoomOne) {
       BlitSprite(this, target, sprite, &clip);
     } else if ((f & RZ_ROTOZOOMED) != 0 && sprite->zoom == ZoomOne && sprite->angle == 0) {
