@@ -117,7 +117,8 @@ TEST_F(Present, PropertyTurnedDirtyCellsOnly) {
         }
       }
       DirtyRectList rects;
-      const bool whole = cells.count * 80 > (o.shown == OrientationNone ? 25600 : 51200) ||
+      // The third applies when the orientation code itself is unturned (not for the fixed-landscape model).
+      const bool whole = cells.count * 80 > (o.set == OrientationNone ? 25600 : 51200) ||
                          grid.GetRects(&rects, Rect{0, 0, W, H}) > 30;
       PresentAndCheck(cells, o.shown, whole, std::string(lp.name) + " orientation " + std::to_string(o.set));
     }
@@ -139,6 +140,7 @@ TEST_F(Present, WholePictureThresholds) {
     int32_t fullRows;    // rows of 32 cells marked from the top
     int32_t extraCells;  // cells of the next row
     bool whole;
+    bool fixedLandscape = false;  // the Acer_d100: shown unturned, but the code is what counts
   };
   const Case cases[] = {
       {"320 cells unturned", OrientationNone, 10, 0, false},
@@ -147,14 +149,19 @@ TEST_F(Present, WholePictureThresholds) {
       {"640 cells turned", OrientationCounterClockwise, 20, 0, false},
       {"641 cells turned", OrientationCounterClockwise, 20, 1, true},
       {"641 cells clockwise", OrientationClockwise, 20, 1, true},
+      {"321 cells on the fixed-landscape model", OrientationCounterClockwise, 10, 1, false, true},
+      {"641 cells on the fixed-landscape model", OrientationCounterClockwise, 20, 1, true, true},
   };
   for (const Case& c : cases) {
-    Start(c.orientation == OrientationNone ? Landscape(2, 640) : HeadlessProfile::Portrait(), c.orientation);
+    Start(c.fixedLandscape                     ? HeadlessProfile::Model(u"Acer_d100")
+          : c.orientation == OrientationNone ? Landscape(2, 640)
+                                               : HeadlessProfile::Portrait(),
+          c.orientation);
     Paint(7, kSentinel);
     Cells cells;
     if (c.fullRows > 0) Mark(cells, 0, 0, 31, c.fullRows - 1);
     if (c.extraCells > 0) Mark(cells, 0, c.fullRows, c.extraCells - 1, c.fullRows);
-    PresentAndCheck(cells, c.orientation, c.whole, c.name);
+    PresentAndCheck(cells, c.fixedLandscape ? OrientationNone : c.orientation, c.whole, c.name);
   }
   for (int32_t rectangles : {30, 31}) {
     Start(HeadlessProfile::Portrait(), OrientationCounterClockwise);

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 #include "device/gapi.h"
@@ -90,46 +90,108 @@ inline void Transpose8x8(__m128i r[8]) {
 }
 #endif
 
+// One block of n x n pixels of the quarter turn: `from` is the lowest address of the first source run (n
+// pixels along destination y), further runs follow `columnStep` bytes apart; the transposed runs go to `to`,
+// `rowStep` bytes apart.
+void Block8(const uint8_t* from, uint8_t* to, ptrdiff_t columnStep, ptrdiff_t rowStep) {
+#if defined(__SSE2__)
+  __m128i r[8];
+  for (int k = 0; k < 8; ++k) r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k * columnStep));
+  Transpose8x8(r);
+  for (int j = 0; j < 8; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j * rowStep), r[j]);
+#else
+  for (int k = 0; k < 8; ++k)
+    for (int j = 0; j < 8; ++j) Store16(to + j * rowStep + 2 * k, Load16(from + k * columnStep + 2 * j));
+#endif
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define VELMAR_PRESENT_AVX2 1
+// The same with 16 x 16 blocks, for processors with AVX2 (chosen at run time).
+__attribute__((target("avx2"))) void Block16(const uint8_t* from, uint8_t* to, ptrdiff_t columnStep,
+                                             ptrdiff_t rowStep) {
+  __m256i r[16], a[16], b[16];
+  for (int k = 0; k < 16; ++k) r[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k * columnStep));
+  // Within each 128-bit half: an 8 x 8 transpose of rows 0..7 and of rows 8..15.
+  for (int i = 0; i < 8; ++i) {
+    a[2 * i] = _mm256_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
+    a[2 * i + 1] = _mm256_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
+  }
+  for (int i = 0; i < 4; ++i) {
+    b[4 * i] = _mm256_unpacklo_epi32(a[4 * i], a[4 * i + 2]);
+    b[4 * i + 1] = _mm256_unpackhi_epi32(a[4 * i], a[4 * i + 2]);
+    b[4 * i + 2] = _mm256_unpacklo_epi32(a[4 * i + 1], a[4 * i + 3]);
+    b[4 * i + 3] = _mm256_unpackhi_epi32(a[4 * i + 1], a[4 * i + 3]);
+  }
+  for (int i = 0; i < 2; ++i) {
+    for (int q = 0; q < 4; ++q) {
+      a[8 * i + 2 * q] = _mm256_unpacklo_epi64(b[8 * i + q], b[8 * i + 4 + q]);
+      a[8 * i + 2 * q + 1] = _mm256_unpackhi_epi64(b[8 * i + q], b[8 * i + 4 + q]);
+    }
+  }
+  // a[j] holds column j of rows 0..7 (low half: runs' lanes 0..7, high half: lanes 8..15), a[8 + j] of rows
+  // 8..15; the halves are paired up across registers.
+  for (int j = 0; j < 8; ++j) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + j * rowStep), _mm256_permute2x128_si256(a[j], a[8 + j], 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + (8 + j) * rowStep),
+                        _mm256_permute2x128_si256(a[j], a[8 + j], 0x31));
+  }
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+// Copies the part `r` of one tile in blocks of `size` pixels, and what does not fill a block in smaller
+// ones; below 8 pixels pixel by pixel.
+void CopyBlocks(const PixelView& source, const PixelView& destination, const Rect& r, int32_t size) {
+#if defined(VELMAR_PRESENT_AVX2)
+  if (size == 16 && !HasAvx2()) size = 8;
+#else
+  if (size == 16) size = 8;
+#endif
+  if (size < 8) {
+    CopyTilesGeneric(source, destination, r);
+    return;
+  }
+  const ptrdiff_t sx = source.xStep, sy = source.yStep, dx = destination.xStep, dy = destination.yStep;
+  const int32_t blockEndX = r.left + (r.right - r.left) / size * size;
+  const int32_t blockEndY = r.top + (r.bottom - r.top) / size * size;
+  // Runs start at their lowest address: lane k of a source run is destination column k of the block counted
+  // from that end, lane j of a destination run row j.
+  const ptrdiff_t columnStep = dx > 0 ? sx : -sx, rowStep = sy > 0 ? dy : -dy;
+  for (int32_t x = r.left; x < blockEndX; x += size) {
+    const ptrdiff_t lowX = dx > 0 ? x : x + size - 1;
+    for (int32_t y = r.top; y < blockEndY; y += size) {
+      const ptrdiff_t lowY = sy > 0 ? y : y + size - 1;
+      const uint8_t* from = source.base + lowX * sx + lowY * sy;
+      uint8_t* to = destination.base + lowY * dy + lowX * dx;
+#if defined(VELMAR_PRESENT_AVX2)
+      if (size == 16) {
+        Block16(from, to, columnStep, rowStep);
+        continue;
+      }
+#endif
+      Block8(from, to, columnStep, rowStep);
+    }
+  }
+  if (blockEndX < r.right) CopyBlocks(source, destination, Rect{blockEndX, r.top, r.right, r.bottom}, size / 2);
+  if (blockEndY < r.bottom && r.left < blockEndX) {
+    CopyBlocks(source, destination, Rect{r.left, blockEndY, blockEndX, r.bottom}, size / 2);
+  }
+}
+
 // The quarter turn proper: the source runs along destination y through consecutive pixels and the
 // destination along x (a turned back buffer onto a portrait frame buffer). Tiles as in the generic copy;
-// inside a tile, blocks of 8 x 8 pixels are read as 8 runs of the source and written as 8 runs of the
-// destination, so every access moves 16 bytes.
+// inside a tile, square blocks are read as runs of the source and written as runs of the destination, so
+// that every access moves 16 or 32 bytes.
 void CopyTransposed(const PixelView& source, const PixelView& destination, const Rect& rect) {
-  const ptrdiff_t sx = source.xStep, sy = source.yStep, dx = destination.xStep, dy = destination.yStep;
   for (int32_t tileX = rect.left; tileX < rect.right; tileX += PresentTileSize) {
     const int32_t endX = std::min(tileX + PresentTileSize, rect.right);
-    const int32_t blockEndX = tileX + (endX - tileX) / 8 * 8;
     for (int32_t tileY = rect.top; tileY < rect.bottom; tileY += PresentTileSize) {
-      const int32_t endY = std::min(tileY + PresentTileSize, rect.bottom);
-      const int32_t blockEndY = tileY + (endY - tileY) / 8 * 8;
-      for (int32_t x = tileX; x < blockEndX; x += 8) {
-        // Runs start at their lowest address: lane k of a source run is destination column k of the block
-        // counted from that end, lane j of a destination run row j.
-        const ptrdiff_t lowX = dx > 0 ? x : x + 7;
-        const ptrdiff_t columnStep = dx > 0 ? sx : -sx;
-        for (int32_t y = tileY; y < blockEndY; y += 8) {
-          const ptrdiff_t lowY = sy > 0 ? y : y + 7;
-          const ptrdiff_t rowStep = sy > 0 ? dy : -dy;
-          const uint8_t* from = source.base + lowX * sx + lowY * sy;
-          uint8_t* to = destination.base + lowY * dy + lowX * dx;
-#if defined(__SSE2__)
-          __m128i r[8];
-          for (int k = 0; k < 8; ++k) r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k * columnStep));
-          Transpose8x8(r);
-          for (int j = 0; j < 8; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j * rowStep), r[j]);
-#else
-          for (int k = 0; k < 8; ++k)
-            for (int j = 0; j < 8; ++j) Store16(to + j * rowStep + 2 * k, Load16(from + k * columnStep + 2 * j));
-#endif
-        }
-      }
-      // The tile's edges that do not fill a block.
-      if (blockEndX < endX) {
-        CopyTilesGeneric(source, destination, Rect{blockEndX, tileY, endX, endY});
-      }
-      if (blockEndY < endY && tileX < blockEndX) {
-        CopyTilesGeneric(source, destination, Rect{tileX, blockEndY, blockEndX, endY});
-      }
+      CopyBlocks(source, destination, Rect{tileX, tileY, endX, std::min(tileY + PresentTileSize, rect.bottom)}, 16);
     }
   }
 }
