@@ -87,6 +87,8 @@ class DeviceBackend {
   virtual int GapiCloseInputLocked() = 0;
   virtual void* FixedFrameBufferLocked() = 0;
   virtual void FullScreenLocked(HWND /*window*/, DWORD /*flags*/) {}
+  // A top-level window of ours was created (after its WM_CREATE).
+  virtual void WindowCreatedLocked(HWND /*window*/, const std::u16string& /*title*/) {}
 
   // Another running instance of the program. A named mutex is free for this process only when the backend
   // grants its name (headless: not the other instance's; desktop: a lock file).

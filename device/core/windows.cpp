@@ -276,6 +276,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   Lock lock(gDeviceLock);
   WindowRecord* w = Find(window);
   if (w == nullptr) return nullptr;  // destroyed during WM_CREATE
+  if (parent == nullptr) CurrentBackend().WindowCreatedLocked(window, w->title);
   if (w->visible && parent == nullptr) {
     w->needsPaint = true;
     w->erase = true;

@@ -3,6 +3,7 @@
 
 #include "device/headless/headless.h"
 #include "device/kernel_objects.h"
+#include "device/message_box.h"
 #include "tests/device/headless/window_recorder.h"
 
 namespace {
@@ -253,6 +254,36 @@ TEST_F(DeviceWindows, PostsFromAnotherThreadArriveInOrder) {
   EXPECT_EQ(expected, 500u);
   EXPECT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
   CloseHandle(t);
+}
+
+}  // namespace
+
+namespace {
+
+// A modal box runs a nested loop: timer messages keep coming while it is up (which is why the engine's fatal
+// reports mark the window inactive first), and a quit waits for the main loop.
+TEST_F(DeviceWindows, MessageBoxPumpsTimersWhileUp) {
+  HWND w = CreateRecorderWindow();
+  Reactions()[WM_PAINT] = [](HWND win, WPARAM, LPARAM) -> LRESULT {
+    PAINTSTRUCT ps;
+    BeginPaint(win, &ps);
+    EndPaint(win, &ps);
+    return 0;
+  };
+  HeadlessSetMessageBoxPump(100);
+  SetTimer(w, 275, 30, nullptr);
+  uint32_t t0 = HeadlessTime();
+  Received().clear();
+  EXPECT_EQ(MessageBoxW(w, u"Failed to open file:\nx\nexiting application.", u"Quimbel", MB_OK), IDOK);
+  EXPECT_EQ(HeadlessTime(), t0 + 100);
+  int timers = 0;
+  for (const RecordedMessage& m : Received()) timers += m.message == WM_TIMER;
+  EXPECT_EQ(timers, 3);
+  PostQuitMessage(0);
+  Received().clear();
+  MessageBoxW(nullptr, u"again", u"Quimbel", MB_OK);  // the quit stays for the main loop
+  EXPECT_EQ(RunLoop(), 0u);
+  EXPECT_EQ(HeadlessMessageBoxes().size(), 2u);
 }
 
 }  // namespace

@@ -1,0 +1,459 @@
+// The SDL2 desktop backend: real time, a window with the device's screen, the keyboard and mouse as the
+// device's buttons and stylus, real message boxes.
+#include "device/sdl/sdl_backend.h"
+
+#include <SDL.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "device/core/utf16.h"
+#include "device/core/window_core.h"
+#include "device/library_lookup.h"
+#include "device/message_box.h"
+#include "device/sdl/single_instance.h"
+
+namespace {
+
+using Lock = std::unique_lock<std::mutex>;
+
+uint64_t MeminfoBytes(const char* key) {
+  std::ifstream in("/proc/meminfo");
+  std::string name;
+  uint64_t kb = 0;
+  std::string unit;
+  while (in >> name >> kb) {
+    std::getline(in, unit);
+    if (name == key) return kb * 1024;
+  }
+  return 0;
+}
+
+bool TracerAttached() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("TracerPid:", 0) == 0) return atoi(line.c_str() + 10) != 0;
+  }
+  return false;
+}
+
+uint32_t Expand565(uint16_t p) {
+  uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+  r = (r << 3) | (r >> 2);
+  g = (g << 2) | (g >> 4);
+  b = (b << 3) | (b >> 2);
+  return 0xFF000000u | (r << 16) | (g << 8) | b;
+}
+
+class SdlBackend : public DeviceBackend {
+ public:
+  explicit SdlBackend(const SdlConfig& c) : config(c) {}
+
+  bool Start();
+  void Stop();
+
+  const char* Name() const override { return "sdl"; }
+  uint32_t Now() override {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    return static_cast<uint32_t>(60000 + ms.count());
+  }
+  void LocalTime(SYSTEMTIME* out) override {
+    auto now = std::chrono::system_clock::now();
+    time_t t = std::chrono::system_clock::to_time_t(now);
+    struct tm tm;
+    localtime_r(&t, &tm);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    *out = SYSTEMTIME{static_cast<WORD>(tm.tm_year + 1900), static_cast<WORD>(tm.tm_mon + 1),
+                      static_cast<WORD>(tm.tm_wday),        static_cast<WORD>(tm.tm_mday),
+                      static_cast<WORD>(tm.tm_hour),        static_cast<WORD>(tm.tm_min),
+                      static_cast<WORD>(tm.tm_sec),         static_cast<WORD>(ms)};
+  }
+  BlockResult Block(Lock& lock, bool hasDeadline, uint32_t deadline, bool messageLoop) override;
+  void Wake() override {
+    gDeviceCondition.notify_all();
+    if (loopWaiting) {
+      SDL_Event e{};
+      e.type = wakeEvent;
+      SDL_PushEvent(&e);
+    }
+  }
+  int ShowMessageBox(HWND, LPCWSTR text, LPCWSTR caption, UINT flags) override {
+    std::string t = Utf16ToUtf8Lossy(text), c = Utf16ToUtf8Lossy(caption);
+    Uint32 kind = SDL_MESSAGEBOX_INFORMATION;
+    if ((flags & 0xF0) == MB_ICONEXCLAMATION) kind = SDL_MESSAGEBOX_WARNING;
+    if ((flags & 0xF0) == MB_ICONHAND) kind = SDL_MESSAGEBOX_ERROR;
+    if (SDL_ShowSimpleMessageBox(kind, c.c_str(), t.c_str(), window) != 0) {
+      fprintf(stderr, "[%s] %s\n", c.c_str(), t.c_str());
+    }
+    return IDOK;
+  }
+  [[noreturn]] void Exit(UINT code) override {
+    fflush(nullptr);
+    std::_Exit(static_cast<int>(code));
+  }
+  void DebugOutput(LPCWSTR text) override { fputs(Utf16ToUtf8Lossy(text).c_str(), stderr); }
+  void DebugBreakNow() override {
+    if (TracerAttached()) raise(SIGTRAP);
+  }
+
+  Facts FactsLocked() override {
+    return Facts{config.screenWidth,          config.screenHeight, u"Velmar Desktop", 5, 1, 0,
+                 MeminfoBytes("MemAvailable:"), MeminfoBytes("MemTotal:")};
+  }
+  DWORD RotationLocked() override { return rotation; }
+  void SetRotationLocked(DWORD r) override { rotation = r; }
+  bool RawFrameBufferLocked(RawFrameBufferInfo* info) override {
+    if (config.screenWidth != 480 || config.screenHeight != 640) return false;
+    rawInUse = true;
+    *info = RawFrameBufferInfo{FORMAT_565, 16, frame.data(), 2, config.screenWidth * 2, config.screenWidth,
+                               config.screenHeight};
+    return true;
+  }
+  int GapiOpenDisplayLocked(HWND, DWORD) override {
+    displayOpen = true;
+    return 1;
+  }
+  int GapiCloseDisplayLocked() override {
+    displayOpen = false;
+    return 1;
+  }
+  GXDisplayProperties GapiPropertiesLocked() override {
+    return GXDisplayProperties{static_cast<DWORD>(config.screenWidth), static_cast<DWORD>(config.screenHeight), 2,
+                               config.screenWidth * 2, 16, kfDirect | kfDirect565};
+  }
+  void* GapiBeginDrawLocked() override { return displayOpen ? frame.data() : nullptr; }
+  int GapiEndDrawLocked() override {
+    if (!displayOpen) return 0;
+    Render(true);
+    return 1;
+  }
+  int GapiOpenInputLocked() override { return 1; }
+  int GapiCloseInputLocked() override { return 1; }
+  void* FixedFrameBufferLocked() override { return nullptr; }
+  void WindowCreatedLocked(HWND, const std::u16string& title) override {
+    if (title.empty()) return;
+    SDL_SetWindowTitle(window, Utf16ToUtf8Lossy(title.c_str()).c_str());
+    Uint32 front = frontEvent;
+    InstanceListen(title, InstanceCommands{[front] {
+                                             SDL_Event e{};
+                                             e.type = front;
+                                             SDL_PushEvent(&e);
+                                           },
+                                           [title](UINT m, WPARAM w, LPARAM l) {
+                                             PostMessageW(FindWindowW(nullptr, title.c_str()), m, w, l);
+                                           }});
+  }
+  bool AcquireNamedLockLocked(const std::u16string& name) override { return InstanceLockAcquire(name); }
+  void ReleaseNamedLockLocked(const std::u16string& name) override { InstanceLockRelease(name); }
+  HWND FindForeignWindowLocked(const char16_t*, const char16_t* title) override {
+    if (title == nullptr) return nullptr;
+    int fd = InstanceConnect(title);
+    if (fd < 0) return nullptr;
+    nextForeign += 0x10;
+    foreign[nextForeign] = fd;
+    return reinterpret_cast<HWND>(nextForeign);
+  }
+  bool IsForeignWindowLocked(HWND w) override { return foreign.count(reinterpret_cast<uintptr_t>(w)) != 0; }
+  BOOL ForeignCallLocked(HWND w, const char* call, UINT message, WPARAM wParam, LPARAM lParam) override {
+    int fd = foreign[reinterpret_cast<uintptr_t>(w)];
+    if (strcmp(call, "PostMessageW") == 0) {
+      return InstanceSend(fd, "post " + std::to_string(message) + " " + std::to_string(wParam) + " " +
+                                  std::to_string(lParam))
+                 ? TRUE
+                 : FALSE;
+    }
+    return InstanceSend(fd, "front") ? TRUE : FALSE;
+  }
+
+  void SetTurns(int32_t turns) {
+    viewTurns = ((turns % 4) + 4) % 4;
+    int iw = (viewTurns % 2) ? config.screenHeight : config.screenWidth;
+    int ih = (viewTurns % 2) ? config.screenWidth : config.screenHeight;
+    // The software renderer follows the window's size on every video driver (an accelerated one may keep the
+    // first size offscreen); the picture is small, and vertical sync is never waited for.
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    texture = nullptr;
+    SDL_SetWindowSize(window, iw * zoom, ih * zoom);
+    SDL_PumpEvents();
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer == nullptr) return;
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, iw, ih);
+    image.assign(static_cast<size_t>(iw) * ih, 0xFF000000u);
+    Render(true);
+  }
+  // Device pixel (x, y) of the window image point (u, v), by the view's turns.
+  void ImageToDevice(int u, int v, int* x, int* y) const {
+    int w = config.screenWidth, h = config.screenHeight;
+    switch (viewTurns) {
+      case 1: *x = w - 1 - v; *y = u; break;
+      case 2: *x = w - 1 - u; *y = h - 1 - v; break;
+      case 3: *x = v; *y = h - 1 - u; break;
+      default: *x = u; *y = v; break;
+    }
+  }
+  void Render(bool present);
+  std::vector<uint32_t> ReadPixels(int* width, int* height);
+  void Handle(const SDL_Event& e);
+
+  SdlConfig config;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int zoom = 1;
+  int32_t viewTurns = 1;
+  std::vector<uint8_t> frame;   // the device's frame buffer: rows top to bottom, x pitch 2
+  std::vector<uint32_t> image;  // the turned picture shown in the window
+  bool displayOpen = false;
+  bool rawInUse = false;
+  DWORD rotation = 0;
+  uint32_t lastRender = 0;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::atomic<bool> loopWaiting{false};
+  Uint32 wakeEvent = 0;
+  Uint32 frontEvent = 0;
+  std::thread::id sdlThread;
+  std::map<uintptr_t, int> foreign;
+  uintptr_t nextForeign = 0x7F100000;
+  bool penDown = false;
+};
+
+SdlBackend* gSdl = nullptr;
+
+bool SdlBackend::Start() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // The window's own framebuffer, not a GL texture behind it: the picture is small and no GL library loads.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  zoom = config.zoom > 0 ? config.zoom : (config.screenWidth >= 480 ? 1 : 2);
+  frame.assign(static_cast<size_t>(config.screenWidth) * config.screenHeight * 2, 0);
+  window = SDL_CreateWindow("Velmar", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.screenWidth * zoom,
+                            config.screenHeight * zoom, 0);
+  if (window == nullptr) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return false;
+  }
+  wakeEvent = SDL_RegisterEvents(2);
+  frontEvent = wakeEvent + 1;
+  sdlThread = std::this_thread::get_id();
+  SetTurns(config.viewTurns);
+  if (renderer == nullptr || texture == nullptr) {
+    Stop();
+    return false;
+  }
+  DeviceClearFunctions();
+  DeviceRegisterFunction(u"coredll.dll", u"ChangeDisplaySettingsEx",
+                         reinterpret_cast<FARPROC>(&ChangeDisplaySettingsEx));
+  return true;
+}
+
+void SdlBackend::Stop() {
+  if (texture != nullptr) SDL_DestroyTexture(texture);
+  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  if (window != nullptr) SDL_DestroyWindow(window);
+  texture = nullptr;
+  renderer = nullptr;
+  window = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlBackend::Render(bool present) {
+  if (std::this_thread::get_id() != sdlThread || texture == nullptr || renderer == nullptr) return;
+  int w = config.screenWidth, h = config.screenHeight;
+  int iw = (viewTurns % 2) ? h : w, ih = (viewTurns % 2) ? w : h;
+  for (int v = 0; v < ih; ++v) {
+    for (int u = 0; u < iw; ++u) {
+      int x, y;
+      ImageToDevice(u, v, &x, &y);
+      uint16_t p;
+      memcpy(&p, frame.data() + (static_cast<size_t>(y) * w + x) * 2, 2);
+      image[static_cast<size_t>(v) * iw + u] = Expand565(p);
+    }
+  }
+  SDL_UpdateTexture(texture, nullptr, image.data(), iw * 4);
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  if (present) SDL_RenderPresent(renderer);
+  lastRender = Now();
+}
+
+std::vector<uint32_t> SdlBackend::ReadPixels(int* width, int* height) {
+  *width = *height = 0;
+  if (renderer == nullptr) return {};
+  SDL_GetRendererOutputSize(renderer, width, height);
+  std::vector<uint32_t> out(static_cast<size_t>(*width) * *height);
+  Render(false);
+  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), *width * 4);
+  SDL_RenderPresent(renderer);
+  return out;
+}
+
+BlockResult SdlBackend::Block(Lock& lock, bool hasDeadline, uint32_t deadline, bool messageLoop) {
+  int wait = 10;
+  if (hasDeadline) {
+    int32_t remaining = static_cast<int32_t>(deadline - Now());
+    if (remaining <= 0) return BlockResult::Woken;
+    if (remaining < wait) wait = remaining;
+  }
+  if (!messageLoop || std::this_thread::get_id() != sdlThread) {
+    gDeviceCondition.wait_for(lock, std::chrono::milliseconds(wait));
+    return BlockResult::Woken;
+  }
+  // Frames written straight into the frame buffer (raw buffer) appear about 60 times a second.
+  if (rawInUse && static_cast<int32_t>(Now() - lastRender) >= 16) Render(true);
+  loopWaiting = true;
+  lock.unlock();
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, wait)) {
+    Handle(e);
+    while (SDL_PollEvent(&e)) Handle(e);
+  }
+  loopWaiting = false;
+  lock.lock();
+  return BlockResult::Woken;
+}
+
+UINT KeyOf(SDL_Keycode key, int turns) {
+  static const UINT arrows[4] = {VK_UP, VK_RIGHT, VK_DOWN, VK_LEFT};  // clockwise
+  int dir = -1;
+  switch (key) {
+    case SDLK_UP: dir = 0; break;
+    case SDLK_RIGHT: dir = 1; break;
+    case SDLK_DOWN: dir = 2; break;
+    case SDLK_LEFT: dir = 3; break;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_1: case SDLK_F1: return VK_APP1;
+    case SDLK_2: case SDLK_F2: return VK_APP2;
+    case SDLK_3: case SDLK_F3: return VK_APP3;
+    case SDLK_4: case SDLK_F4: return VK_APP4;
+    case SDLK_5: case SDLK_F5: return VK_APP5;
+    default: return 0;
+  }
+  // The device is turned with the view: an arrow towards the window's top presses the d-pad towards the
+  // device's edge that now faces up.
+  return arrows[(dir + turns) % 4];
+}
+
+void SdlBackend::Handle(const SDL_Event& e) {
+  if (e.type == wakeEvent) return;
+  if (e.type == frontEvent) {
+    SDL_RestoreWindow(window);
+    SDL_RaiseWindow(window);
+    return;
+  }
+  Lock lock(gDeviceLock);
+  WindowSystem& ws = Windows();
+  auto mainWindow = [&ws]() -> HWND {
+    uintptr_t id = ws.foreground != 0 ? ws.foreground : ws.lastForeground;
+    if (id == 0 && !ws.windows.empty()) id = ws.windows.begin()->first;
+    return WindowHandle(id);
+  };
+  switch (e.type) {
+    case SDL_QUIT:
+      PostLocked(mainWindow(), WM_CLOSE, 0, 0);
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) FocusLostLocked();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) FocusRegainedLocked();
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        InvalidateAllLocked();
+        Render(true);
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (e.key.keysym.sym == SDLK_r) {
+        if (e.type == SDL_KEYDOWN && !e.key.repeat) SetTurns(viewTurns + 1);
+        break;
+      }
+      UINT vk = KeyOf(e.key.keysym.sym, viewTurns);
+      HWND target = KeyTargetLocked();
+      if (vk == 0 || target == nullptr) break;
+      bool down = e.type == SDL_KEYDOWN;
+      uint32_t bits = 1;
+      if (!down || e.key.repeat) bits |= KeyPreviousStateBit;
+      if (!down) bits |= KeyTransitionBit;
+      PostLocked(target, down ? WM_KEYDOWN : WM_KEYUP, vk, static_cast<LPARAM>(bits));
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION: {
+      int mx = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
+      int my = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
+      UINT message;
+      if (e.type == SDL_MOUSEMOTION) {
+        if (!penDown) break;  // the stylus only moves while it touches the screen
+        message = WM_MOUSEMOVE;
+      } else {
+        if (e.button.button != SDL_BUTTON_LEFT) break;
+        penDown = e.type == SDL_MOUSEBUTTONDOWN;
+        message = penDown ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+      }
+      int x, y;
+      ImageToDevice(mx / zoom, my / zoom, &x, &y);
+      x = std::clamp(x, 0, config.screenWidth - 1);
+      y = std::clamp(y, 0, config.screenHeight - 1);
+      HWND target = StylusTargetLocked();
+      if (target != nullptr) {
+        PostLocked(target, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON,
+                   MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+DeviceBackend* StartSdlBackend(const SdlConfig& config) {
+  auto* backend = new SdlBackend(config);
+  if (!backend->Start()) {
+    delete backend;
+    return nullptr;
+  }
+  {
+    std::lock_guard<std::mutex> lock(gDeviceLock);
+    ResetWindowsLocked();
+  }
+  gSdl = backend;
+  SetCurrentBackend(backend);
+  return backend;
+}
+
+std::vector<uint32_t> SdlReadWindowPixels(int* width, int* height) {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  if (gSdl == nullptr) return {};
+  return gSdl->ReadPixels(width, height);
+}
+
+void SdlSetViewTurns(int32_t turns) {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  if (gSdl != nullptr) gSdl->SetTurns(turns);
+}
+
+void StopSdlBackend() {
+  SetCurrentBackend(&HeadlessBackendInstance());
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  if (gSdl == nullptr) return;
+  gSdl->Stop();
+  ResetWindowsLocked();
+  delete gSdl;
+  gSdl = nullptr;
+}

@@ -1,0 +1,231 @@
+// The desktop backend on SDL's offscreen video driver: a frame presented through begin / end draw is read back
+// from the window, turned and zoomed as the view says; keys and the mouse become the device's messages.
+#include "device/sdl/sdl_backend.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "device/gapi.h"
+#include "device/headless/headless.h"
+#include "device/kernel_objects.h"
+#include "device/sdl/single_instance.h"
+#include "device/window_messages.h"
+
+namespace {
+
+// Pure colours only: their 8-bit values do not depend on how 5 and 6 bits are widened.
+constexpr uint16_t kRed = 0xF800, kGreen = 0x07E0, kBlue = 0x001F, kWhite = 0xFFFF;
+constexpr uint32_t kRed8 = 0xFFFF0000, kGreen8 = 0xFF00FF00, kBlue8 = 0xFF0000FF, kWhite8 = 0xFFFFFFFF;
+
+// The colour of device pixel (x, y) on a 240 x 320 screen: one per quadrant, and a white marker at (0, 0).
+uint16_t DeviceColour(int x, int y) {
+  if (x == 0 && y == 0) return kWhite;
+  if (y < 160) return x < 120 ? kRed : kGreen;
+  return x < 120 ? kBlue : kBlue | kGreen;
+}
+
+uint32_t Widened(uint16_t c) {
+  switch (c) {
+    case kRed: return kRed8;
+    case kGreen: return kGreen8;
+    case kBlue: return kBlue8;
+    case kWhite: return kWhite8;
+    default: return 0xFF00FFFF;  // blue and green
+  }
+}
+
+LRESULT Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+
+class SdlBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SdlConfig config;
+    config.zoom = 2;
+    config.viewTurns = 1;
+    backend_ = StartSdlBackend(config);
+    ASSERT_NE(backend_, nullptr) << SDL_GetError();
+  }
+  void TearDown() override {
+    StopSdlBackend();
+    HeadlessReset();
+  }
+
+  void PresentPattern() {
+    ASSERT_EQ(GXOpenDisplay(nullptr, GX_FULLSCREEN), 1);
+    GXDisplayProperties p = GXGetDisplayProperties();
+    ASSERT_EQ(p.cxWidth, 240u);
+    ASSERT_EQ(p.cyHeight, 320u);
+    auto* base = static_cast<uint8_t*>(GXBeginDraw());
+    ASSERT_NE(base, nullptr);
+    for (int y = 0; y < 320; ++y) {
+      for (int x = 0; x < 240; ++x) {
+        uint16_t c = DeviceColour(x, y);
+        memcpy(base + x * p.cbxPitch + y * p.cbyPitch, &c, 2);
+      }
+    }
+    GXEndDraw();
+  }
+
+  DeviceBackend* backend_ = nullptr;
+};
+
+TEST_F(SdlBackendTest, PresentedFrameIsReadBackTurnedAndZoomed) {
+  PresentPattern();
+  struct Case {
+    int turns;
+    int width, height;
+    // Window pixel (X, Y) at zoom 2 shows device pixel (x, y):
+    void (*map)(int X, int Y, int* x, int* y);
+  };
+  const Case cases[] = {
+      {0, 480, 640, [](int X, int Y, int* x, int* y) { *x = X / 2; *y = Y / 2; }},
+      // A quarter turn counter-clockwise: the device's right edge is at the top.
+      {1, 640, 480, [](int X, int Y, int* x, int* y) { *x = 239 - Y / 2; *y = X / 2; }},
+      {2, 480, 640, [](int X, int Y, int* x, int* y) { *x = 239 - X / 2; *y = 319 - Y / 2; }},
+      {3, 640, 480, [](int X, int Y, int* x, int* y) { *x = Y / 2; *y = 319 - X / 2; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.turns);
+    SdlSetViewTurns(c.turns);
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels = SdlReadWindowPixels(&w, &h);
+    ASSERT_EQ(w, c.width);
+    ASSERT_EQ(h, c.height);
+    int wrong = 0;
+    for (int Y = 0; Y < h; ++Y) {
+      for (int X = 0; X < w; ++X) {
+        int x, y;
+        c.map(X, Y, &x, &y);
+        wrong += pixels[static_cast<size_t>(Y) * w + X] != Widened(DeviceColour(x, y));
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST_F(SdlBackendTest, KeysAndMouseBecomeDeviceMessages) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = Proc;
+  wc.lpszClassName = u"SdlTest";
+  RegisterClassW(&wc);
+  HWND w = CreateWindowExW(0, u"SdlTest", u"SdlTest", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
+                           nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);  // the first paint
+
+  auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_UP;  // with the view turned a quarter: the d-pad's right
+  push(e);
+  e.key.repeat = 1;
+  push(e);
+  e = SDL_Event{};
+  e.type = SDL_KEYUP;
+  e.key.keysym.sym = SDLK_3;
+  push(e);
+  e = SDL_Event{};
+  e.type = SDL_MOUSEMOTION;  // no button: no stylus message
+  e.motion.x = 5;
+  e.motion.y = 5;
+  push(e);
+  e = SDL_Event{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 20;  // window (20, 2) at zoom 2 is image (10, 1): device (238, 10)
+  e.button.y = 2;
+  push(e);
+  e.type = SDL_MOUSEBUTTONUP;
+  push(e);
+
+  std::vector<MSG> got;
+  SetTimer(w, 1, 200, nullptr);
+  while (GetMessageW(&m, nullptr, 0, 0) && m.message != WM_TIMER) {
+    if (m.message != WM_PAINT) got.push_back(m);
+    DispatchMessageW(&m);
+  }
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_EQ(got[0].message, static_cast<UINT>(WM_KEYDOWN));
+  EXPECT_EQ(got[0].wParam, VK_RIGHT);
+  EXPECT_EQ(got[0].lParam & KeyPreviousStateBit, 0);
+  EXPECT_NE(got[1].lParam & KeyPreviousStateBit, 0);
+  EXPECT_EQ(got[2].message, static_cast<UINT>(WM_KEYUP));
+  EXPECT_EQ(got[2].wParam, VK_APP3);
+  EXPECT_EQ(got[3].message, static_cast<UINT>(WM_LBUTTONDOWN));
+  EXPECT_EQ(LOWORD(got[3].lParam), 238);
+  EXPECT_EQ(HIWORD(got[3].lParam), 10);
+  EXPECT_EQ(got[4].message, static_cast<UINT>(WM_LBUTTONUP));
+  DestroyWindow(w);
+}
+
+}  // namespace
+
+// A second start on the desktop: another process holds the single-instance lock and listens for its window;
+// the mutex is not free here, the window is found, and bringing it to the front or posting to it reaches that
+// process.
+namespace {
+
+TEST(SdlSingleInstance, SecondStartReachesTheFirst) {
+  char dir[] = "/tmp/velmar_runtime_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  setenv("XDG_RUNTIME_DIR", dir, 1);
+  int ready[2], heard[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(heard), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The first instance.
+    bool locked = InstanceLockAcquire(u"Quimbel");
+    int out = heard[1];
+    InstanceListen(u"Quimbel", InstanceCommands{[out] { (void)!write(out, "F", 1); },
+                                                [out](UINT m, WPARAM w, LPARAM l) {
+                                                  char line[64];
+                                                  int n = snprintf(line, sizeof line, "P%u,%lu,%ld;", m,
+                                                                   static_cast<unsigned long>(w),
+                                                                   static_cast<long>(l));
+                                                  (void)!write(out, line, n);
+                                                }});
+    (void)!write(ready[1], locked ? "1" : "0", 1);
+    pause();
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, '1');
+
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  ASSERT_NE(StartSdlBackend(SdlConfig()), nullptr);
+  HANDLE m = CreateMutexW(nullptr, FALSE, u"Quimbel");
+  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_TIMEOUT);
+  HWND first = FindWindowW(u"Velmar", u"Quimbel");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(FindWindowW(u"Velmar", u"NotRunning"), nullptr);
+  EXPECT_TRUE(SetForegroundWindow(first));
+  EXPECT_TRUE(PostMessageW(first, 55556, 55555, 513));
+  std::string got;
+  while (got.size() < 1 + strlen("P55556,55555,513;")) {
+    char buf[64];
+    ssize_t n = read(heard[0], buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(got, "FP55556,55555,513;");
+  CloseHandle(m);
+  StopSdlBackend();
+  HeadlessReset();
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  std::system((std::string("rm -rf ") + dir).c_str());
+}
+
+}  // namespace
