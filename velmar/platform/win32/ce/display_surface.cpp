@@ -10,6 +10,7 @@
 #include "velmar/gfx/dirty_grid.h"
 #include "velmar/platform/win32/ce/fatal_error.h"
 #include "velmar/platform/win32/ce/presentation.h"
+#include "velmar/platform/win32/ce/window_proc.h"
 #include "velmar/screen/screen.h"
 #include "velmar/screen/screen_manager.h"
 
@@ -19,9 +20,6 @@ int32_t gDeviceDisplayMode = DisplayModeGapi;
 bool gSquareScreen = false;
 int32_t gScreenScale = 0;
 bool gTreo750Mode = false;
-
-// Set by the window procedure at WM_CREATE; this weak copy serves until it is linked in.
-__attribute__((weak)) int32_t gOsClass = 0;
 
 RawFrameBufferInfo gRawFrameBuffer = {};
 GXDisplayProperties gGapiProperties = {};

@@ -65,9 +65,6 @@ extern GXDisplayProperties gGapiProperties;
 extern Rgb565* gCompareCache;
 extern uint32_t gPresentCount;
 
-// The platform version class (3: version 5.2 or later), set by the window procedure at WM_CREATE.
-extern int32_t gOsClass;
-
 // gDisplayOrientation when it is one of the three codes the surface knows (1, 2, 4), else the orientation
 // the surface was opened with: a stray code (say from a damaged settings file) shows the default picture.
 int32_t EffectiveOrientation();
