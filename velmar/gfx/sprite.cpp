@@ -91,7 +91,12 @@ Sprite::Sprite(const Sprite& source)
   dirty = 0;
 }
 
-Sprite::~Sprite() { ReleaseDescription(); }
+Sprite::~Sprite() {
+  // Owners take a sprite out of its layer before deleting it; one deleted while still listed leaves the
+  // layer here rather than being drawn after it is gone.
+  if (layer != nullptr) layer->RemoveSprite(this);
+  ReleaseDescription();
+}
 
 void Sprite::ReleaseDescription() {
   if (description == nullptr) return;
@@ -229,8 +234,11 @@ void Sprite::AttachImage(Image* image) {
 }
 
 void Sprite::CreateBlank(int32_t width, int32_t height) {
+  // Sizes are held to what a picture may have, so that the pixel count cannot wrap.
   if (width < 0) width = 0;
   if (height < 0) height = 0;
+  if (width > ImageMaxSide) width = ImageMaxSide;
+  if (height > ImageMaxSide) height = ImageMaxSide;
   Image* image = new Image();
   image->width = width;
   image->height = height;

@@ -53,7 +53,17 @@ inline bool IsRunLength(const Sprite* sprite) { return sprite->description->imag
 
 SpriteLayer::SpriteLayer() : alpha(AlphaOpaque) { flags = LayerStandardFlags; }
 
-SpriteLayer::~SpriteLayer() { sprites.Clear(); }
+SpriteLayer::~SpriteLayer() {
+  ForgetSprites();
+  sprites.Clear();
+}
+
+// The list deletes its sprites; they must not try to leave it while it does.
+void SpriteLayer::ForgetSprites() {
+  for (int32_t i = 0; i < sprites.count; ++i) {
+    if (sprites.data[i].item != nullptr) sprites.data[i].item->layer = nullptr;
+  }
+}
 
 void SpriteLayer::AddSprite(Sprite* sprite, int32_t newX, int32_t newY, int32_t newZ, int32_t frame,
                             uint32_t setFlags, uint32_t clearFlags) {
@@ -109,6 +119,7 @@ void SpriteLayer::DeleteSprite(Sprite* sprite) {
   if (sprite->layer == this) {
     InvalidateSprite(sprite);
     sprites.Remove(sprite);
+    sprite->layer = nullptr;
   } else if (sprite->layer != nullptr) {
     sprite->layer->RemoveSprite(sprite);
   }
@@ -121,6 +132,7 @@ void SpriteLayer::Clear() {
   } else {
     InvalidateAll();
   }
+  ForgetSprites();
   sprites.ClearKeepStorage();
 }
 

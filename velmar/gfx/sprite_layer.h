@@ -57,6 +57,7 @@ class SpriteLayer : public Layer {
   int32_t alpha;                                  // 0..32: last SetAlpha or StepAlpha level
 
  private:
+  void ForgetSprites();
   // Places the sprite in the list (out of any list it was in before) without marking it.
   void Take(Sprite* sprite, int32_t newX, int32_t newY, int32_t newZ, int32_t frame, uint32_t setFlags,
             uint32_t clearFlags);

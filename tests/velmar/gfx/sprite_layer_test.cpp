@@ -211,6 +211,18 @@ TEST_F(SpriteLayerTest, RemoveAndDelete) {
   EXPECT_EQ(Rows(scene.dirtyGrid), CellsOf({{0, 0, 10, 8}}));
 }
 
+TEST_F(SpriteLayerTest, ASpriteDeletedWhileListedLeavesTheLayer) {
+  Sprite* kept = Add(0, 0);
+  Sprite* gone = Add(100, 100);
+  delete gone;
+  EXPECT_EQ(layer->Count(), 1);
+  EXPECT_EQ(layer->At(0), kept);
+  EXPECT_EQ(Rows(scene.dirtyGrid), CellsOf({{100, 100, 110, 108}}));
+  Canvas canvas(320, 240);
+  DrawTarget t = canvas.Target();
+  scene.Render(&t);
+}
+
 TEST_F(SpriteLayerTest, ClearMarksSpritesOrTheWholeLayer) {
   for (int count : {19, 20}) {
     for (int i = 0; i < count; ++i) Add(i * 16, (i % 3) * 40);
