@@ -195,6 +195,28 @@ TEST(BlitSprite, AnchorsAndClippingOnEverySide) {
   }
 }
 
+TEST(BlitSprite, CopiesRowsOfEveryWidth) {
+  // Plain copies take different paths by row width (pixel by pixel, lanes, library copy, one block when
+  // frame and target rows are contiguous); each must copy exactly its rectangle.
+  for (int32_t w : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 100, 511, 512, 600}) {
+    for (int32_t extra : {0, 5}) {
+      std::vector<uint16_t> pixels;
+      for (int32_t i = 0; i < w * 3; ++i) pixels.push_back(uint16_t(i * 7 + 1));
+      Canvas canvas(w + extra, 5, 0xAAAA);
+      Sprite sprite;
+      AttachTo(&sprite, MakeImage(w, 3, pixels), 0, extra > 0 ? 2 : 0, 1);
+      const BlitClip clip = canvas.All();
+      BlitSprite(nullptr, canvas.Target(), &sprite, &clip);
+      const int32_t x0 = extra > 0 ? 2 : 0;
+      for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < canvas.w; ++x) {
+          const bool inside = x >= x0 && x < x0 + w && y >= 1 && y < 4;
+          ASSERT_EQ(canvas.At(x, y), inside ? uint16_t(((y - 1) * w + x - x0) * 7 + 1) : 0xAAAA) << w << " " << x;
+        }
+    }
+  }
+}
+
 TEST(BlitSprite, DrawsTheCurrentFrameOfAStripedImage) {
   // Three frames of 6 x 2 stacked vertically; every pixel names its frame, row and column.
   std::vector<uint16_t> pixels;

@@ -79,24 +79,19 @@ inline BlitU16x8 DarkenU16x8(BlitU16x8 d, BlitU16x8 s) {
   return SelectU16x8((BlitU16x8)(s == 0), d, r | g | b);
 }
 
-// A plain row copy. Short rows (most sprites and dirty cells) are copied in lanes without a library
-// call; the last group of eight may overlap the one before, which rewrites the same values. Images and
-// targets never share memory, so the lanes need no overlap handling between source and target.
+// Copies of rows of 8 to 511 pixels in lanes, without a library call per row: most sprites and dirty
+// cells are that narrow. The last group of eight may overlap the one before it, which rewrites the same
+// values; images and targets never share memory, so source and target need no overlap handling.
+inline void CopyRowLanes(Rgb565* d, const Rgb565* s, int32_t n) {
+  for (int32_t i = 0; i < n - 8; i += 8) StoreU16x8(d + i, LoadU16x8(s + i));
+  StoreU16x8(d + n - 8, LoadU16x8(s + n - 8));
+}
+
 inline void CopyRow(Rgb565* d, const Rgb565* s, int32_t n) {
   if (n >= 512) {
     std::memcpy(d, s, size_t(n) * 2);
   } else if (n >= 8) {
-    int32_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-      const BlitU16x8 a = LoadU16x8(s + i), b = LoadU16x8(s + i + 8), c = LoadU16x8(s + i + 16),
-                      e = LoadU16x8(s + i + 24);
-      StoreU16x8(d + i, a);
-      StoreU16x8(d + i + 8, b);
-      StoreU16x8(d + i + 16, c);
-      StoreU16x8(d + i + 24, e);
-    }
-    for (; i + 8 <= n; i += 8) StoreU16x8(d + i, LoadU16x8(s + i));
-    if (i < n) StoreU16x8(d + n - 8, LoadU16x8(s + n - 8));
+    CopyRowLanes(d, s, n);
   } else {
     for (int32_t i = 0; i < n; ++i) d[i] = s[i];
   }

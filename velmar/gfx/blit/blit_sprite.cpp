@@ -11,6 +11,33 @@
 
 namespace {
 
+typedef uint16_t BlitU16x16 __attribute__((vector_size(32)));
+
+// On x86-64 the plain copy of a rectangle also comes as an AVX2 clone, picked once at load time: 32-byte
+// lanes halve the loads and stores of the short rows that dominate sprite drawing.
+#if defined(__x86_64__)
+#define BLIT_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define BLIT_WIDE_CLONES
+#endif
+
+// rows rows of n pixels (8 to 511); the last group of sixteen may overlap the one before it.
+BLIT_WIDE_CLONES void CopyRect(Rgb565* d, int32_t dStep, const Rgb565* s, int32_t sStep, int32_t n, int32_t rows) {
+  for (int32_t row = 0; row < rows; ++row, d += dStep, s += sStep) {
+    if (n >= 16) {
+      BlitU16x16 v;
+      for (int32_t i = 0; i < n - 16; i += 16) {
+        std::memcpy(&v, s + i, 32);
+        std::memcpy(d + i, &v, 32);
+      }
+      std::memcpy(&v, s + n - 16, 32);
+      std::memcpy(d + n - 16, &v, 32);
+    } else {
+      CopyRowLanes(d, s, n);
+    }
+  }
+}
+
 template <PixelOp Op, bool Key>
 void BlitRows(const DrawTarget* target, const BlitFrame& frame, const BlitPlacement& p, uint32_t layerAlpha) {
   Rgb565* d = TargetPixel(target, p.x0, p.y0);
@@ -23,6 +50,11 @@ void BlitRows(const DrawTarget* target, const BlitFrame& frame, const BlitPlacem
     // A frame as wide as both the image and the target is one block.
     if (n == frame.stride && n == dStep) {
       std::memcpy(d, s, size_t(n) * size_t(p.y1 - p.y0) * 2);
+      return;
+    }
+    // Rows too short for a library call each: the lane copy of the whole rectangle.
+    if (n >= 8 && n < 512) {
+      CopyRect(d, dStep, s, frame.stride, n, p.y1 - p.y0);
       return;
     }
   }
