@@ -205,6 +205,8 @@ class SdlBackend : public DeviceBackend {
   void Render(bool present);
   std::vector<uint32_t> ReadPixels(int* width, int* height);
   void Handle(const SDL_Event& e);
+  void HandleLocked(const SDL_Event& e);
+  void PollLocked() override;
 
   SdlConfig config;
   SDL_Window* window = nullptr;
@@ -218,6 +220,7 @@ class SdlBackend : public DeviceBackend {
   bool rawInUse = false;
   DWORD rotation = 0;
   uint32_t lastRender = 0;
+  uint32_t lastPump = 0;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   std::atomic<bool> loopWaiting{false};
   Uint32 wakeEvent = 0;
@@ -319,6 +322,7 @@ BlockResult SdlBackend::Block(Lock& lock, bool hasDeadline, uint32_t deadline, b
     Handle(e);
     while (SDL_PollEvent(&e)) Handle(e);
   }
+  lastPump = Now();
   loopWaiting = false;
   lock.lock();
   return BlockResult::Woken;
@@ -349,13 +353,25 @@ UINT KeyOf(SDL_Keycode key, int turns) {
 }
 
 void SdlBackend::Handle(const SDL_Event& e) {
+  Lock lock(gDeviceLock);
+  HandleLocked(e);
+}
+
+void SdlBackend::PollLocked() {
+  // A loop that always finds a message waiting never blocks; its window events are taken here then.
+  if (std::this_thread::get_id() != sdlThread || static_cast<int32_t>(Now() - lastPump) < 10) return;
+  lastPump = Now();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleLocked(e);
+}
+
+void SdlBackend::HandleLocked(const SDL_Event& e) {
   if (e.type == wakeEvent) return;
   if (e.type == frontEvent) {
     SDL_RestoreWindow(window);
     SDL_RaiseWindow(window);
     return;
   }
-  Lock lock(gDeviceLock);
   WindowSystem& ws = Windows();
   auto mainWindow = [&ws]() -> HWND {
     uintptr_t id = ws.foreground != 0 ? ws.foreground : ws.lastForeground;
