@@ -297,6 +297,7 @@ TEST_F(FontTest, MissingFilesEndTheProgramNamingTheFile) {
   }
   HeadlessReset();
   ASSERT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
+  delete font_;
   font_ = new Font();
   try {
     font_->Load(u"nosuchfont", 0);
