@@ -335,4 +335,31 @@ TEST_F(AppShellTest, FailedGameStartupEndsTheProgramAndGivesBackTheEngine) {
   }
 }
 
+TEST_F(AppShellTest, FaultInsideTheWindowProcedureWritesBothCrashFilesAndExits) {
+  uint32_t t0 = HeadlessTime();
+  HeadlessScriptCall(t0 + 300, [] { gTestGame.first->onUpdate = [] { std::raise(SIGSEGV); }; });
+  EXPECT_EQ(RunToExit(5000), 0u);
+  std::vector<HeadlessMessageBox> boxes = HeadlessMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"Exception occured\nCallstack dumped to \\crash.txt");
+  EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONEXCLAMATION);
+  // The root's "\crash.txt" and the report "crash.txt" beside the executable are one file here.
+  std::string crash = ReadFile("crash.txt");
+  EXPECT_EQ(crash.rfind("At 0x", 0), 0u) << crash;
+  EXPECT_NE(crash.find(": Exception 0xc0000005\n"), std::string::npos) << crash;
+  EXPECT_NE(crash.find("Profile stack:"), std::string::npos) << crash;
+}
+
+TEST_F(AppShellTest, FaultInTheMessageLoopOutsideTheWindowProcedureShowsTheTextWithAPeriod) {
+  uint32_t t0 = HeadlessTime();
+  HeadlessScriptCall(t0 + 300, [] { std::raise(SIGFPE); });
+  EXPECT_EQ(RunToExit(5000), 0u);
+  std::vector<HeadlessMessageBox> boxes = HeadlessMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"Exception occured.\nCallstack dumped to \\crash.txt");
+  std::string crash = ReadFile("crash.txt");
+  EXPECT_NE(crash.find(": Exception 0xc0000094\n"), std::string::npos) << crash;
+  EXPECT_EQ(crash.find("Profile stack:"), std::string::npos) << crash;  // only the window procedure reports
+}
+
 }  // namespace
