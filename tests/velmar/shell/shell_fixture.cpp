@@ -13,6 +13,7 @@ TestGame gTestGame;
 bool gFailGameStartup = false;
 int gGameStartups = 0;
 int gGameShutdowns = 0;
+int gQuitAfterUpdates = 0;
 
 namespace {
 void Record(const std::string& what) { gShellEvents.push_back({what, HeadlessTime()}); }
@@ -25,6 +26,7 @@ void RecordingScreen::Enter(int32_t param) {
 void RecordingScreen::Leave() { Record(std::string(name) + ".Leave"); }
 void RecordingScreen::Update() {
   ++updates;
+  if (gQuitAfterUpdates > 0 && updates == gQuitAfterUpdates) RequestQuit();
   if (onUpdate) {
     auto action = std::move(onUpdate);
     onUpdate = nullptr;
@@ -85,6 +87,7 @@ void ResetShellState(const HeadlessProfile& profile) {
   gFailGameStartup = false;
   gGameStartups = 0;
   gGameShutdowns = 0;
+  gQuitAfterUpdates = 0;
   gCurrentScreen = nullptr;
   gWindowInactive = 0;
   gRestartPending = 0;

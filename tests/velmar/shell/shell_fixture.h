@@ -62,6 +62,8 @@ extern TestGame gTestGame;
 extern bool gFailGameStartup;
 extern int gGameStartups;
 extern int gGameShutdowns;
+// When above 0, the current screen asks to quit (once) after this many updates.
+extern int gQuitAfterUpdates;
 
 // Resets the device and every engine global the shell touches.
 void ResetShellState(const HeadlessProfile& profile = HeadlessProfile());
