@@ -30,7 +30,9 @@ function(velmar_test_folders)
     string(REPLACE "/" "_" _name "test_${_rel}")
     add_executable(${_name} ${_srcs} ${VELMAR_DEFAULT_HOOKS})
     target_link_libraries(${_name} PRIVATE test_support velmar device GTest::gtest GTest::gtest_main)
-    if(TARGET game)
+    # Only the game's own tests link the game (it defines the engine's hooks, which other tests bring
+    # themselves).
+    if(TARGET game AND _rel MATCHES "^game")
       target_link_libraries(${_name} PRIVATE game)
     endif()
     gtest_discover_tests(${_name} DISCOVERY_MODE PRE_TEST
