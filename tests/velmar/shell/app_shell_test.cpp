@@ -331,7 +331,9 @@ TEST_F(AppShellTest, FailedGameStartupEndsTheProgramAndGivesBackTheEngine) {
   EXPECT_EQ(gImageCache, nullptr);
   // Neither the frame timer nor the key map come after a failed start.
   for (const HeadlessCall& call : HeadlessCalls()) {
-    if (call.name == "SetTimer") EXPECT_NE(call.a, int64_t(TimerFrame));
+    if (call.name == "SetTimer") {
+      EXPECT_NE(call.a, int64_t(TimerFrame));
+    }
   }
 }
 
