@@ -46,6 +46,8 @@ LRESULT Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m,
 class SdlBackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_NE(mkdtemp(runtime_), nullptr);
+    setenv("XDG_RUNTIME_DIR", runtime_, 1);  // the window's socket goes here, not into the user's
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     SdlConfig config;
     config.zoom = 2;
@@ -56,6 +58,7 @@ class SdlBackendTest : public ::testing::Test {
   void TearDown() override {
     StopSdlBackend();
     HeadlessReset();
+    std::system((std::string("rm -rf ") + runtime_).c_str());
   }
 
   void PresentPattern() {
@@ -75,6 +78,7 @@ class SdlBackendTest : public ::testing::Test {
   }
 
   DeviceBackend* backend_ = nullptr;
+  char runtime_[32] = "/tmp/velmar_runtime_XXXXXX";
 };
 
 TEST_F(SdlBackendTest, PresentedFrameIsReadBackTurnedAndZoomed) {
