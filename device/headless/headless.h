@@ -68,7 +68,7 @@ struct HeadlessProfile {
   bool powerFunctions = true;     // registered in "coredll.dll"
   bool rotationFunction = true;   // "ChangeDisplaySettingsEx" registered
   HeadlessOtherInstance otherInstance;
-  uint32_t startTime = 60000;     // the tick count at reset
+  uint32_t startTime = 60000;     // the tick count at reset: a minute after the device started (never 0)
   uint32_t guardBytes = 4096;     // guard band before and after each frame buffer
 
   // 240 x 320 portrait with a GAPI buffer of the given pitches (2 and 480 are rows top to bottom; e.g. 2 and

@@ -108,3 +108,6 @@ class HeadlessBackend : public DeviceBackend {
 };
 
 HeadlessBackend& Headless();
+
+// The stand-in handle of the other instance's main window.
+extern const HWND kOtherInstanceWindow;
