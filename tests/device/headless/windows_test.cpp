@@ -287,3 +287,39 @@ TEST_F(DeviceWindows, MessageBoxPumpsTimersWhileUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DeviceWindows, StylusGoesToTheCaptureWindowAndPlacementIsKept) {
+  HWND a = CreateRecorderWindow(u"a");
+  HWND b = CreateRecorderWindow(u"b");  // foreground now
+  EXPECT_TRUE(SetWindowPos(a, nullptr, 0, 0, 240, 320, 0));
+  RECT r;
+  ASSERT_TRUE(GetClientRect(a, &r));
+  EXPECT_EQ(r.right, 240);
+  EXPECT_EQ(r.bottom, 320);
+  uint32_t t0 = HeadlessTime();
+  HeadlessScriptStylus(t0 + 1, WM_LBUTTONDOWN, 1, 2);
+  HeadlessScriptCall(t0 + 2, [a] { SetCapture(a); });
+  HeadlessScriptStylus(t0 + 3, WM_MOUSEMOVE, 3, 4);
+  HeadlessScriptCall(t0 + 4, [] { ReleaseCapture(); });
+  HeadlessScriptStylus(t0 + 5, WM_LBUTTONUP, 5, 6);
+  HeadlessSetTimeLimit(t0 + 10);
+  Reactions()[WM_PAINT] = [](HWND win, WPARAM, LPARAM) -> LRESULT {
+    PAINTSTRUCT ps;
+    BeginPaint(win, &ps);
+    EndPaint(win, &ps);
+    return 0;
+  };
+  Received().clear();
+  RunLoop();
+  std::vector<std::pair<HWND, UINT>> pen;
+  for (const RecordedMessage& m : Received()) {
+    if (m.message >= WM_MOUSEMOVE && m.message <= WM_LBUTTONUP) pen.emplace_back(m.window, m.message);
+  }
+  EXPECT_EQ(pen, (std::vector<std::pair<HWND, UINT>>{
+                     {b, WM_LBUTTONDOWN}, {a, WM_MOUSEMOVE}, {b, WM_LBUTTONUP}}));
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+}  // namespace
