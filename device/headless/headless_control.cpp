@@ -4,6 +4,7 @@
 #include "device/core/kernel_core.h"
 #include "device/core/window_core.h"
 #include "device/device_facts.h"
+#include "device/headless/audio_recording_kit.h"
 #include "device/headless/headless_backend.h"
 #include "device/library_lookup.h"
 #include "device/power_notifications.h"
@@ -26,6 +27,7 @@ void HeadlessReset(const HeadlessProfile& profile) {
                            reinterpret_cast<FARPROC>(&ChangeDisplaySettingsEx));
   }
   PlatformSrand(1);
+  HeadlessAudioKit()->Reset();
   std::lock_guard<std::mutex> lock(gDeviceLock);
   ResetWindowsLocked();
   ResetKernelObjectsLocked();
