@@ -88,8 +88,7 @@ struct HeadlessProfile {
 // Forgets everything of the previous run and starts a device of this profile: clock at the profile's start
 // time, no windows, timers, queues, kernel objects, script or records; the function registry filled from the
 // profile; the recording audio kit reset; selects the headless backend. Threads of the previous run that
-// still wait are woken and their
-// waits fail.
+// still wait are woken and their waits fail.
 void HeadlessReset(const HeadlessProfile& profile = HeadlessProfile());
 HeadlessProfile HeadlessCurrentProfile();
 
