@@ -1,0 +1,170 @@
+// Shared set-up of the UI tests: a file system of files made in memory, the two caches, a 320 x 240
+// scene, a page manager, and writers for the pictures, sprite descriptions and fonts the page files
+// name.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "device/files.h"
+#include "device/headless/headless.h"
+#include "tests/support/bmp_writer.h"
+#include "tests/support/memory_file_source.h"
+#include "tests/support/spr_writer.h"
+#include "tests/support/ui_writer.h"
+#include "velmar/files/file_system.h"
+#include "velmar/gfx/draw_target.h"
+#include "velmar/gfx/scene.h"
+#include "velmar/gfx/sprite.h"
+#include "velmar/gfx/sprite_layer.h"
+#include "velmar/resource/resource_cache.h"
+#include "velmar/ui/ui_button.h"
+#include "velmar/ui/ui_element.h"
+#include "velmar/ui/ui_page.h"
+#include "velmar/ui/ui_page_manager.h"
+#include "velmar/ui/ui_text_element.h"
+
+// 24-bit colour of frame f of the generated pictures (distinct per frame, never magenta).
+inline uint32_t FrameColour(int frame) { return 0x102030u + static_cast<uint32_t>(frame) * 0x080808u; }
+constexpr uint32_t Magenta24 = 0xFF00FFu;
+
+class UiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HeadlessReset();
+    char pattern[] = "/tmp/velmar_ui_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ASSERT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
+    savedFileSystem_ = gFileSystem;
+    fileSystem_ = new FileSystem(FileSystem::NoSources{});
+    files_ = new MemoryFileSource();
+    fileSystem_->AddSource(files_);
+    gFileSystem = fileSystem_;
+    gImageCache = new ImageCache();
+    gImageCache->fileSystem = fileSystem_;
+    gSpriteDefCache = new SpriteDefCache();
+    gSpriteDefCache->fileSystem = fileSystem_;
+    scene_ = new Scene();
+    scene_->SetSize(BackBufferWidth, BackBufferHeight);
+    PutFont("small");
+  }
+  void TearDown() override {
+    delete manager_;
+    manager_ = nullptr;
+    delete scene_;
+    delete gSpriteDefCache;
+    gSpriteDefCache = nullptr;
+    delete gImageCache;
+    gImageCache = nullptr;
+    gFileSystem = savedFileSystem_;
+    delete fileSystem_;
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // A picture of w x (h * frames) pixels, frame f filled with FrameColour(f); the listed pixels
+  // (x, y in the whole picture) are magenta.
+  void PutBmp(const std::string& name, int w, int h, int frames = 1,
+              const std::vector<std::pair<int, int>>& keyPixels = {}) {
+    BmpSpec spec;
+    spec.width = w;
+    spec.height = h * frames;
+    spec.bitCount = 24;
+    for (int row = 0; row < h * frames; ++row) {
+      for (int column = 0; column < w; ++column) {
+        uint32_t colour = FrameColour(row / h);
+        for (const auto& p : keyPixels) {
+          if (p.first == column && p.second == row) colour = Magenta24;
+        }
+        spec.pixels.push_back(colour);
+      }
+    }
+    files_->Put(name, WriteBmp(spec));
+  }
+
+  // "gfx/<base>.spr" over "gfx/<base>.bmp" with frames of h rows.
+  std::string PutSprite(const std::string& base, int w, int h, int frames = 1, const std::string& defFlags = "",
+                        const std::vector<std::pair<int, int>>& keyPixels = {}) {
+    PutBmp("gfx/" + base + ".bmp", w, h, frames, keyPixels);
+    SprSpec spec;
+    spec.bmp = base + ".bmp";
+    spec.stripes = h;
+    spec.defFlags = defFlags;
+    spec.animations.push_back({"blink", 0, "", "AB", ""});
+    files_->Put("gfx/" + base + ".spr", WriteSpr(spec));
+    return "gfx/" + base + ".spr";
+  }
+
+  // "fonts/<name>.fnt": characters A to Z and space-free digits, each glyph 3 columns wide and 6 rows
+  // high between single separator columns.
+  void PutFont(const std::string& name) {
+    const std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const int glyphW = 3, glyphH = 6;
+    BmpSpec strip;
+    strip.width = static_cast<int>(chars.size()) * (glyphW + 1) + 1;
+    strip.height = glyphH;
+    strip.bitCount = 24;
+    for (int row = 0; row < glyphH; ++row) {
+      for (int column = 0; column < strip.width; ++column) strip.pixels.push_back(column % (glyphW + 1) == 0 ? 0 : 0xFFFFFFu);
+    }
+    files_->Put("fonts/" + name + ".bmp", WriteBmp(strip));
+    SprSpec spec;
+    spec.bmp = name + ".bmp";
+    files_->Put("fonts/" + name + ".spr", WriteSpr(spec));
+    files_->Put("fonts/" + name + ".txt", chars);
+    files_->Put("fonts/" + name + ".fnt", "Chars = \"fonts/" + name + ".txt\"\r\nSprite = \"fonts/" + name +
+                                              ".spr\"\r\nMode = MAGENTA\r\n");
+  }
+
+  // Loads the text as "ui.ini" into a fresh manager at page z 1.
+  UiPageManager* LoadUi(const std::string& text, int32_t pageZ = 1) {
+    files_->Put("ui.ini", text);
+    delete manager_;
+    manager_ = new UiPageManager();
+    manager_->Load("ui.ini", scene_, pageZ);
+    return manager_;
+  }
+
+  // Runs f, which must end in a fatal report; returns the text of its message box.
+  template <typename F>
+  std::u16string FatalText(F f) {
+    try {
+      f();
+    } catch (const HeadlessExit&) {
+      std::vector<HeadlessMessageBox> boxes = HeadlessMessageBoxes();
+      return boxes.empty() ? u"<no box>" : boxes.back().text;
+    }
+    return u"<returned>";
+  }
+
+  // The whole scene drawn into a 320 x 240 picture.
+  std::vector<Rgb565> Render() {
+    std::vector<Rgb565> pixels(BackBufferWidth * BackBufferHeight, 0);
+    DrawTarget target{16, 2, BackBufferWidth * 2, reinterpret_cast<uint8_t*>(pixels.data()), 0, 0,
+                      BackBufferWidth, BackBufferHeight};
+    scene_->InvalidateAll();
+    scene_->Render(&target);
+    scene_->ResetDirty();
+    return pixels;
+  }
+
+  int SceneHolds(Layer* layer) const {
+    for (int32_t i = 0; i < scene_->LayerCount(); ++i) {
+      if (scene_->LayerAt(i) == layer) return 1;
+    }
+    return 0;
+  }
+
+  std::string dir_;
+  FileSystem* fileSystem_ = nullptr;
+  FileSystem* savedFileSystem_ = nullptr;
+  MemoryFileSource* files_ = nullptr;
+  Scene* scene_ = nullptr;
+  UiPageManager* manager_ = nullptr;
+};
