@@ -1,0 +1,53 @@
+// The one place where the game's screens are made and registered by name, in their fixed order, and where
+// the intro and exit sequence is set up.
+//
+// Screens whose classes are not in the tree yet are registered as PlaceholderScreen under their name, so
+// that every change by name already finds a screen; each screen's owner replaces its own line with the
+// real class.
+#include "game/game.h"
+#include "velmar/core/strings.h"
+#include "velmar/screen/screen.h"
+#include "velmar/script/sequence_screen.h"
+
+namespace {
+
+// Stands in for a game screen that is not written yet: an empty screen on the game's update period.
+class PlaceholderScreen : public Screen {
+ public:
+  PlaceholderScreen(DisplaySurface* display, const char* screenName) : Screen(display, screenName) {
+    updatePeriod = 20;
+  }
+};
+
+}  // namespace
+
+void CreateGameScreens(Game* game, DisplaySurface* display) {
+  game->AddScreen(new PlaceholderScreen(display, "MENUSCREEN"));      // MenuScreen not in the tree yet
+  game->AddScreen(new PlaceholderScreen(display, "PUZZLESCREEN"));    // PuzzleScreen not in the tree yet
+  game->AddScreen(new PlaceholderScreen(display, "MEMORYSCREEN"));    // MemoryScreen not in the tree yet
+  game->AddScreen(new PlaceholderScreen(display, "PICKERSCREEN"));    // PickerScreen not in the tree yet
+  game->AddScreen(new PlaceholderScreen(display, "SELECTORSCREEN"));  // SelectorScreen not in the tree yet
+  game->AddScreen(new PlaceholderScreen(display, "BALLOONSCREEN"));   // BalloonScreen not in the tree yet
+  game->AddScreen(new PlaceholderScreen(display, "LEVELSCREEN"));     // LevelScreen not in the tree yet
+  game->AddScreen(new PlaceholderScreen(display, "NAMESCREEN"));      // NameScreen not in the tree yet
+}
+
+SequenceScreen* CreateSequenceScreen(Game* game, DisplaySurface* display) {
+  SequenceConfig* config = new SequenceConfig();
+  config->manager = game;
+  config->soundManager = game->soundManager;
+  WideCopyBounded(config->labelFont, SequenceLabelFontSize, u"gf_version");
+  config->versionLabelUpdate = 0;
+  config->display = display;
+  const char next[] = "MENUSCREEN";
+  for (uint32_t i = 0; i < sizeof(next); ++i) config->nextScreen[i] = next[i];
+  config->nextParameter = 0;
+
+  SequenceScreen* sequence = new SequenceScreen(display, "gameframe");
+  game->AddScreen(sequence);
+  sequence->SetConfig(config);
+  sequence->AddSequencePicture(u"title/loading1.spr", 40, SequencePhaseIntro, SequenceFadeIn);
+  sequence->AddSequencePicture(u"splashscreen/splashscreen.spr", 80, SequencePhaseIntro, SequenceFadeIn);
+  sequence->AddSequencePicture(u"title/exit.spr", 40, SequencePhaseExit, SequenceFadeIn | SequenceFadeOut);
+  return sequence;
+}

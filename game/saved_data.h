@@ -1,0 +1,148 @@
+// The three records the game keeps between runs, each stored whole as raw little-endian bytes in a file of
+// its own beside the executable: "settings.dat" (GameSettings, 12 bytes), "profile.dat" (PlayerProfile,
+// 76 bytes) and "highscores.dat" (HighScoreTable, 120 bytes). The records live in the Game object while the
+// program runs; the files are read once at start and only written after that.
+//
+// The files are outside input: a missing, short, long or damaged file gives the defaults (written back at
+// once), and every value read from a file of the right size is held to what the screens can use, so no
+// stored value can index past a table or overflow a counter.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t VolumeFull = 256;
+
+enum PlayMode : int32_t {
+  PlayModeCareer = 1,
+  PlayModePractice = 2,
+};
+
+enum CareerTitle : int32_t {
+  CareerTitleLazy = 0,
+  CareerTitleJunior = 1,
+  CareerTitleSenior = 2,
+  CareerTitleLeader = 3,
+};
+
+// Sizes of the records in their files.
+constexpr uint32_t SettingsFileSize = 12;
+constexpr uint32_t ProfileFileSize = 76;
+constexpr uint32_t HighScoreEntrySize = 24;
+constexpr int32_t HighScoreCount = 5;
+constexpr uint32_t HighScoreFileSize = HighScoreEntrySize * HighScoreCount;
+
+constexpr const char16_t* SettingsFileName = u"settings.dat";
+constexpr const char16_t* ProfileFileName = u"profile.dat";
+constexpr const char16_t* HighScoreFileName = u"highscores.dat";
+
+constexpr int32_t ProfileNameSize = 16;    // NUL-terminated, at most 7 letters from the name entry
+constexpr int32_t HighScoreNameSize = 12;  // NUL-terminated, at most 11 characters
+// The rolling score counter shows five digits; no stored score can be larger.
+constexpr int32_t ScoreMax = 99999;
+// Upper bound of the week and level counters read from a file, far beyond any real career, so that a
+// damaged file cannot make them overflow.
+constexpr int32_t CounterMax = 99999;
+constexpr int32_t StrikesMax = 3;
+constexpr int32_t CareerGameMax = 5;  // 1 puzzle .. 5 balloon
+constexpr int32_t WeekSumMax = 500;   // five results of at most 100
+
+// Volumes and screen orientation. Written by Game::LoadSettings (defaults) and Game::SaveSettings.
+struct GameSettings {
+  int32_t musicVolume;  // 0..256
+  int32_t soundVolume;  // 0..256
+  int32_t orientation;  // OrientationClockwise (2) or OrientationCounterClockwise (4)
+
+  // 192, 192, 2.
+  void SetDefaults();
+  // Fills the record from a file image; 0 (and the record untouched) unless size is exactly 12. Volumes
+  // are held to 0..256 and an orientation other than 2 or 4 becomes 2.
+  int32_t Decode(const uint8_t* data, uint32_t size);
+  // The 12-byte file image.
+  void Encode(uint8_t out[SettingsFileSize]) const;
+};
+
+// The running career and practice state.
+struct PlayerProfile {
+  char name[ProfileNameSize];
+  int32_t careerScore;    // score carried through the career
+  int32_t careerGame;     // career step of the mini-game last entered: 1 puzzle .. 5 balloon (0 none)
+  int32_t week;           // career week, from 1
+  int32_t freshProfile;   // 1 while no career has been started on this profile
+  int32_t reserved;       // always 0
+  int32_t weekSum;        // sum of the week's mini-game results (percentages)
+  int32_t strikes;        // 0..3
+  int32_t lazyWeeks;
+  int32_t juniorWeeks;
+  int32_t seniorWeeks;
+  int32_t leaderWeeks;
+  int32_t playMode;       // PlayModeCareer or PlayModePractice
+  int32_t practiceLevel;  // from 1
+  int32_t practiceScore;
+  int32_t practiceFailed;  // 1 when the running practice round failed
+
+  // Load.
+  PlayerProfile();
+  // Reads "profile.dat"; a file of any size but 76 bytes gives Reset.
+  void Load();
+  // "PLAYER", week 1, fresh, career mode, practice level 1, everything else 0; then Save.
+  void Reset();
+  // Writes "profile.dat".
+  void Save() const;
+
+  // The reset values without writing anything.
+  void SetDefaults();
+  // Fills the record from a file image; 0 (and the record untouched) unless size is exactly 76. Every
+  // field is held to its range (see saved_data.cpp); the name is always terminated within its field.
+  int32_t Decode(const uint8_t* data, uint32_t size);
+  void Encode(uint8_t out[ProfileFileSize]) const;
+};
+
+struct HighScoreEntry {
+  char name[HighScoreNameSize];
+  uint32_t score;
+  int32_t week;
+  int32_t title;  // CareerTitle
+};
+
+// The five best careers, best first.
+struct HighScoreTable {
+  HighScoreEntry entries[HighScoreCount];
+
+  // Load.
+  HighScoreTable();
+  // Reads "highscores.dat": 120 bytes or more give the table (its first 120 bytes, not re-sorted); a
+  // missing or shorter file gives the default table, written at once.
+  void Load();
+  // GROMPEL 1000 week 5, TAVI 900 week 4, ZUB 800, BOLO 700, NUKA 600 week 1; random titles.
+  void SetDefaults();
+  // 1 when some entry's score is lower (unsigned) than score; an equal score does not qualify.
+  int32_t Qualifies(uint32_t score) const;
+  // Puts the entry above the first lower score (below equal ones); the last entry drops out. An entry
+  // that does not qualify changes nothing.
+  void Insert(const HighScoreEntry& entry);
+  // Writes "highscores.dat".
+  void Save() const;
+
+  // Fills the table from a file image of at least 120 bytes; 0 (and the table untouched) otherwise.
+  // Names are always terminated within their field, scores held to 0..99999, weeks to 1..99999 and a
+  // title outside 0..3 becomes lazy (0).
+  int32_t Decode(const uint8_t* data, uint32_t size);
+  void Encode(uint8_t out[HighScoreFileSize]) const;
+};
+
+// The title of a career: the most frequent week rating, a tie going to the better title; a profile with
+// no rated week is a leader.
+int32_t ChooseCareerTitle(const PlayerProfile& profile);
+
+// The save-file buffer: MemRealloc the block to used + length bytes, copy the data behind the used part,
+// used += length. The caller frees the block with MemFree.
+void AppendToBuffer(uint8_t** buffer, const void* data, uint32_t length, uint32_t* used);
+// Plain copy of length bytes; returns length.
+uint32_t CopyFromBuffer(void* destination, const void* source, uint32_t length);
+
+// Writes a record image whole to a loose file beside the executable (through gFileSystem, source 0). A
+// failed write is not reported: the record in memory stays the truth.
+void WriteSaveFile(const char16_t* name, const void* data, uint32_t length);
+// Reads a save file whole: the block (MemFree it) and its length; length 0 and null when the file is
+// found nowhere or there is no file system.
+uint8_t* ReadSaveFile(const char16_t* name, uint32_t* length);
