@@ -11,7 +11,7 @@
 #include "device/gapi.h"
 #include "velmar/core/types.h"
 
-struct DirtyGrid;
+class DirtyGrid;
 
 struct DisplaySurface {
   Rgb565* pixels = nullptr;  // width x height pixels, rows top to bottom
