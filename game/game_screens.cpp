@@ -4,7 +4,9 @@
 // Screens whose classes are not in the tree yet are registered as PlaceholderScreen under their name, so
 // that every change by name already finds a screen; each screen's owner replaces its own line with the
 // real class.
+#include "game/balloon/balloon_screen.h"
 #include "game/game.h"
+#include "game/picker/picker_screen.h"
 #include "velmar/core/strings.h"
 #include "velmar/screen/screen.h"
 #include "velmar/script/sequence_screen.h"
@@ -25,9 +27,9 @@ void CreateGameScreens(Game* game, DisplaySurface* display) {
   game->AddScreen(new PlaceholderScreen(display, "MENUSCREEN"));      // MenuScreen not in the tree yet
   game->AddScreen(new PlaceholderScreen(display, "PUZZLESCREEN"));    // PuzzleScreen not in the tree yet
   game->AddScreen(new PlaceholderScreen(display, "MEMORYSCREEN"));    // MemoryScreen not in the tree yet
-  game->AddScreen(new PlaceholderScreen(display, "PICKERSCREEN"));    // PickerScreen not in the tree yet
+  game->AddScreen(new PickerScreen(display));
   game->AddScreen(new PlaceholderScreen(display, "SELECTORSCREEN"));  // SelectorScreen not in the tree yet
-  game->AddScreen(new PlaceholderScreen(display, "BALLOONSCREEN"));   // BalloonScreen not in the tree yet
+  game->AddScreen(new BalloonScreen(display));
   game->AddScreen(new PlaceholderScreen(display, "LEVELSCREEN"));     // LevelScreen not in the tree yet
   game->AddScreen(new PlaceholderScreen(display, "NAMESCREEN"));      // NameScreen not in the tree yet
 }
