@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "velmar/core/strings.h"
+#include "velmar/files/file_source.h"
 #include "velmar/gfx/fade_layer.h"
 #include "velmar/gfx/scene.h"
 #include "velmar/gfx/sprite.h"
@@ -23,7 +24,12 @@ constexpr uint32_t UiElementSpriteFlags = ALPHA_LAYER | ALPHA_AUTO | RZ_ZOOMED;
 // names none, a bitmap that does not decode) is reported like a missing one: the elements rely on it.
 Sprite* LoadPicture(UiPage* page, const char* fileName, int32_t px, int32_t py, int32_t pz, bool bitmapByName) {
   char16_t wide[UiLongTextSize];
-  NarrowToWideBounded(wide, UiLongTextSize, fileName);
+  const uint32_t length = NarrowToWideBounded(wide, UiLongTextSize, fileName);
+  if (length >= FileNameCapacity) {
+    // No file source can hold a name this long.
+    delete page;
+    FatalFileError(wide);
+  }
   Sprite* sprite = nullptr;
   if (bitmapByName && std::strstr(fileName, ".bmp") != nullptr) {
     sprite = new Sprite();

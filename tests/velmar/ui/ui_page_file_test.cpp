@@ -183,6 +183,7 @@ TEST_F(UiPageFileTest, APictureThatGivesNoImageIsTheFatalFileError) {
       {"obj = BUTTON, \"b\", \"gfx/notes.txt\", 0, 0, 0, \"\"", u"gfx/notes.txt"},
       {"obj = MULTIBUTTON, \"m\", SHOW, \"gfx/notes.txt\", 0, 0, 0, \"\", \"\"", u"gfx/notes.txt"},
       {"obj = SPRITE, \"s\", \"gfx/broken.bmp\", 0, 0, 0, \"\"", u"gfx/broken.bmp"},
+      {"obj = BUTTON, \"b\", \"" + std::string(300, 'x') + "\", 0, 0, 0, \"\"", std::u16string(300, u'x')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
