@@ -9,11 +9,7 @@
 
 #include <cstdint>
 
-#if __has_include("game/effects/score_counter.h")
 #include "game/effects/score_counter.h"
-#else
-#include "game/minigame/score_counter_standin.h"  // temporary, until the effects land
-#endif
 #include "velmar/gfx/zoom_caption.h"
 #include "velmar/screen/screen.h"
 #include "velmar/ui/ui_page_manager.h"
@@ -116,7 +112,9 @@ class MiniGameFrame : public Screen {
   // returned, may be null) and unless it was the pen-up on "EXIT". Result of OnPointer.
   virtual int32_t PlayPointer(int32_t event, int32_t x, int32_t y, UiElement* element);
   // A key event in Play (after the exit key).
-  virtual void PlayKey(int32_t event, int32_t gameKey) {}
+  virtual void PlayKey(int32_t /*event*/, int32_t /*gameKey*/) {}
+  // The state the fade in leads to, the caption then shown (the puzzle mixes first).
+  virtual int32_t StateAfterFadeIn() { return MiniGamePlay; }
   // Leave's game part: between the pages' unload and the scene's deletion (burst layer, lists).
   virtual void LeaveGame() {}
 

@@ -1,0 +1,315 @@
+// Shared set-up of the mini-game tests: a headless device with the main window and a display surface, a
+// file system whose first source is the temporary game directory (the save files land there) and whose
+// second holds the generated assets, the two caches, and the Game with recording screens under every
+// name a mini-game may change to. Writers for the pictures, sprite descriptions, fonts, UI pages and
+// effects that the layouts name.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "device/files.h"
+#include "device/headless/audio_recording_kit.h"
+#include "device/headless/headless.h"
+#include "device/window_messages.h"
+#include "game/game.h"
+#include "tests/support/bmp_writer.h"
+#include "tests/support/ini_writer.h"
+#include "tests/support/memory_file_source.h"
+#include "tests/support/spr_writer.h"
+#include "tests/support/ui_writer.h"
+#include "tests/support/wav_writer.h"
+#include "velmar/files/disk_source.h"
+#include "velmar/files/file_system.h"
+#include "velmar/gfx/fade_layer.h"
+#include "velmar/gfx/scene.h"
+#include "velmar/gfx/sprite.h"
+#include "velmar/gfx/sprite_layer.h"
+#include "velmar/platform/win32/ce/display_surface.h"
+#include "velmar/platform/win32/ce/fatal_error.h"
+#include "velmar/platform/win32/ce/window_proc.h"
+#include "velmar/resource/resource_cache.h"
+#include "velmar/screen/screen.h"
+#include "velmar/ui/ui_element.h"
+#include "velmar/ui/ui_page.h"
+#include "velmar/ui/ui_page_manager.h"
+
+// A screen that only counts its entries: where a mini-game's screen changes lead.
+class RecordingScreen : public Screen {
+ public:
+  RecordingScreen(DisplaySurface* display, const char* screenName) : Screen(display, screenName) {}
+  void Enter(int32_t param) override {
+    ++enters;
+    lastParam = param;
+  }
+  int32_t enters = 0;
+  int32_t lastParam = -1;
+};
+
+// Every effect a mini-game plays, each with a sample of its own length so that the log tells them apart.
+inline const std::vector<std::string>& MiniGameEffectNames() {
+  static const std::vector<std::string> names = {
+      "fired",       "popballoon",   "steam",        "flame",       "puzzleshuffle", "puzzleselect",
+      "puzzledrop1", "puzzledrop2",  "puzzlehint",   "memoryreveal", "memoryhide",   "memorymatch",
+      "memoryhint"};
+  return names;
+}
+
+class MiniGameTest : public ::testing::Test {
+ protected:
+  static constexpr const char* ButtonFile = "gfx/button.spr";
+
+  void SetUp() override {
+    HeadlessReset();
+    char pattern[] = "/tmp/quimbel_minigame_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ASSERT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"Velmar";
+    RegisterClassW(&wc);
+    gMainWindow = CreateWindowExW(0, u"Velmar", u"Quimbel", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(gMainWindow, nullptr);
+    gCurrentScreen = nullptr;
+    surface_ = new DisplaySurface;
+    surface_->Open(OrientationCounterClockwise, BackBufferWidth, BackBufferHeight);
+
+    savedFileSystem_ = gFileSystem;
+    fileSystem_ = new FileSystem(FileSystem::NoSources{});
+    fileSystem_->AddSource(new DiskSource());
+    files_ = new MemoryFileSource();
+    fileSystem_->AddSource(files_);
+    gFileSystem = fileSystem_;
+    gImageCache = new ImageCache();
+    gImageCache->fileSystem = fileSystem_;
+    gSpriteDefCache = new SpriteDefCache();
+    gSpriteDefCache->fileSystem = fileSystem_;
+
+    PutFont("namefont");
+    PutFont("cap");
+    PutSprite("commongfx/boss", 40, 30, 3);
+    PutSprite("gfx/digits", 8, 10, 10);
+    PutSprite("gfx/button", 20, 20, 3);
+    PutSprite("gfx/rating", 16, 16, 4);
+    PutSprite("gfx/hintnum", 10, 10, 10);
+    PutSprite("gfx/alarm", 10, 10, 2, {}, {{"LoopAlarm", 1, "", "AB", ""}, {"LoopAlarmFast", 1, "", "BA", ""}});
+    PutEffects();
+    PutMusic("tune.xm");
+  }
+
+  void TearDown() override {
+    delete gGame;  // the screens with it
+    gGame = nullptr;
+    gCurrentScreen = nullptr;
+    delete gSpriteDefCache;
+    gSpriteDefCache = nullptr;
+    delete gImageCache;
+    gImageCache = nullptr;
+    gFileSystem = savedFileSystem_;
+    delete fileSystem_;
+    if (surface_ != nullptr) {
+      surface_->Close();
+      delete surface_;
+    }
+    if (gMainWindow != nullptr) DestroyWindow(gMainWindow);
+    gMainWindow = nullptr;
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // The Game (reading the save files of the game directory) with a recording screen under each name but
+  // the ones listed in `skip` (the screens under test take those).
+  void MakeGame(const std::vector<std::string>& skip) {
+    gGame = new Game();
+    const char* names[] = {"MENUSCREEN",     "PUZZLESCREEN",  "PICKERSCREEN", "MEMORYSCREEN",
+                           "SELECTORSCREEN", "BALLOONSCREEN", "LEVELSCREEN",  "NAMESCREEN"};
+    for (const char* name : names) {
+      bool skipped = false;
+      for (const std::string& s : skip) skipped = skipped || s == name;
+      if (skipped) continue;
+      RecordingScreen* screen = new RecordingScreen(surface_, name);
+      recorders_[name] = screen;
+      gGame->AddScreen(screen);
+    }
+  }
+
+  RecordingScreen* Recorder(const std::string& name) { return recorders_.at(name); }
+
+  // A picture of w x (h * frames) pixels; frame f is filled with FrameColour(f) and the listed pixels
+  // (x, y in the whole picture) are magenta.
+  static uint32_t FrameColour(int frame) { return 0x204060u + static_cast<uint32_t>(frame) * 0x0C0C0Cu; }
+  void PutBmp(const std::string& name, int w, int h, int frames = 1,
+              const std::vector<std::pair<int, int>>& keyPixels = {}) {
+    BmpSpec spec;
+    spec.width = w;
+    spec.height = h * frames;
+    spec.bitCount = 24;
+    for (int row = 0; row < h * frames; ++row) {
+      for (int column = 0; column < w; ++column) {
+        uint32_t colour = FrameColour(row / h);
+        for (const auto& p : keyPixels) {
+          if (p.first == column && p.second == row) colour = 0xFF00FFu;
+        }
+        spec.pixels.push_back(colour);
+      }
+    }
+    files_->Put(name, WriteBmp(spec));
+  }
+
+  // "<base>.spr" over "<base>.bmp" with frames of h rows; returns the .spr name.
+  std::string PutSprite(const std::string& base, int w, int h, int frames = 1,
+                        const std::vector<std::pair<int, int>>& keyPixels = {},
+                        const std::vector<SprAnimationSpec>& animations = {{"Loop", 1, "", "A", ""}}) {
+    PutBmp(base + ".bmp", w, h, frames, keyPixels);
+    SprSpec spec;
+    std::string leaf = base.substr(base.find_last_of('/') + 1);
+    spec.bmp = leaf + ".bmp";
+    spec.stripes = h;
+    spec.defFlags = "TRANS_COLOR";
+    spec.animations = animations;
+    files_->Put(base + ".spr", WriteSpr(spec));
+    return base + ".spr";
+  }
+
+  // "fonts/<name>.fnt": A..Z and digits, 3 x 6 glyphs between separator columns.
+  void PutFont(const std::string& name) {
+    const std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    BmpSpec strip;
+    strip.width = static_cast<int>(chars.size()) * 4 + 1;
+    strip.height = 6;
+    strip.bitCount = 24;
+    for (int row = 0; row < strip.height; ++row) {
+      for (int column = 0; column < strip.width; ++column) strip.pixels.push_back(column % 4 == 0 ? 0 : 0xFFFFFFu);
+    }
+    files_->Put("fonts/" + name + ".bmp", WriteBmp(strip));
+    SprSpec spec;
+    spec.bmp = name + ".bmp";
+    files_->Put("fonts/" + name + ".spr", WriteSpr(spec));
+    files_->Put("fonts/" + name + ".txt", chars);
+    files_->Put("fonts/" + name + ".fnt", "Chars = \"fonts/" + name + ".txt\"\r\nSprite = \"fonts/" + name +
+                                              ".spr\"\r\nMode = MAGENTA\r\n");
+  }
+
+  // "sounds.ini" naming one WAV per effect, of 100 + 10 * i frames for effect i.
+  void PutEffects() {
+    IniWriter ini;
+    ini.Section("SFX");
+    const std::vector<std::string>& names = MiniGameEffectNames();
+    for (size_t i = 0; i < names.size(); ++i) {
+      ini.Line(names[i], {IniQuoted(names[i] + ".wav")});
+      files_->Put("sfx/" + names[i] + ".wav", MakeConstantWav(11025, 100 + 10 * static_cast<int>(i), 1000));
+    }
+    files_->Put("sounds.ini", ini.Text());
+  }
+
+  void PutMusic(const std::string& name) { files_->Put("music/" + name, std::string(64, 'x')); }
+
+  // The effects played since the last reset of the kit's log, in order, told apart by their samples.
+  std::vector<std::string> EffectsPlayed() {
+    RecordingAudioKit* kit = HeadlessAudioKit();
+    std::vector<std::string> samples;  // by load order: s1, s2, ...
+    std::vector<std::string> played;
+    const std::vector<std::string>& names = MiniGameEffectNames();
+    for (const std::string& line : kit->calls) {
+      if (line.rfind("LoadSample ", 0) == 0) {
+        std::vector<uint8_t> data;
+        std::string who = "?";
+        int length = std::stoi(line.substr(line.find_last_of(' ') + 1));
+        for (size_t i = 0; i < names.size(); ++i) {
+          if (static_cast<int>(MakeConstantWav(11025, 100 + 10 * static_cast<int>(i), 1000).size()) == length) {
+            who = names[i];
+          }
+        }
+        samples.push_back(who);
+      } else if (line.rfind("PlaySample ", 0) == 0) {
+        size_t at = line.find(" s");
+        if (at == std::string::npos) continue;
+        size_t index = static_cast<size_t>(std::stoi(line.substr(at + 2))) - 1;
+        played.push_back(index < samples.size() ? samples[index] : "?");
+      }
+    }
+    return played;
+  }
+  int Played(const std::string& effect) {
+    int n = 0;
+    for (const std::string& e : EffectsPlayed()) n += e == effect;
+    return n;
+  }
+
+  // The HUD file: "EXIT" button at (300, 0), "HINT" button at (300, 40), "RATING" (4 frames) at (0, 220),
+  // "HINTNUM" (10 frames) at (20, 220), "ALARM" at (40, 220), all 20 x 20 or smaller, on "PAGE_GAME".
+  std::string HudText() {
+    UiWriter ui;
+    ui.Section("PAGE_GAME");
+    ui.Picture("BUTTON", "EXIT", ButtonFile, 300, 0, 5);
+    ui.Picture("BUTTON", "HINT", ButtonFile, 300, 40, 5);
+    ui.Picture("SPRITE", "RATING", "gfx/rating.spr", 0, 220, 5);
+    ui.Picture("SPRITE", "HINTNUM", "gfx/hintnum.spr", 20, 220, 5);
+    ui.Picture("SPRITE", "ALARM", "gfx/alarm.spr", 40, 220, 5);
+    return ui.Text();
+  }
+  // The pause file: "MENU" at (100, 100), "RESUME" at (100, 150) on "PAGE_PAUSE" (or another page name).
+  std::string PauseText(const std::string& page = "PAGE_PAUSE") {
+    UiWriter ui;
+    ui.Section(page);
+    ui.Picture("BUTTON", "MENU", ButtonFile, 100, 100, 5);
+    ui.Picture("BUTTON", "RESUME", ButtonFile, 100, 150, 5);
+    return ui.Text();
+  }
+
+  // A tap: pen down and pen up at the same point.
+  static void Tap(Screen* screen, int32_t x, int32_t y) {
+    screen->OnPointer(InputPenDown, x, y);
+    screen->OnPointer(InputPenUp, x, y);
+  }
+  static void Steps(Screen* screen, int n) {
+    for (int i = 0; i < n; ++i) screen->Update();
+  }
+
+  // The bytes of a file of the game directory; empty when it does not exist.
+  std::vector<uint8_t> GameFile(const std::string& name) {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  void RemoveGameFile(const std::string& name) {
+    std::error_code ignored;
+    std::filesystem::remove(dir_ + "/" + name, ignored);
+  }
+  static int32_t Le32(const std::vector<uint8_t>& bytes, size_t offset) {
+    return static_cast<int32_t>(bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
+                                static_cast<uint32_t>(bytes[offset + 3]) << 24);
+  }
+
+  // Career or practice at the given week or level, with the score carried in.
+  void SetCareer(int32_t week, int32_t strikes, int32_t score) {
+    PlayerProfile& p = gGame->profile;
+    p.playMode = PlayModeCareer;
+    p.week = week;
+    p.strikes = strikes;
+    p.careerScore = score;
+  }
+  void SetPractice(int32_t level, int32_t score) {
+    PlayerProfile& p = gGame->profile;
+    p.playMode = PlayModePractice;
+    p.practiceLevel = level;
+    p.practiceScore = score;
+    p.practiceFailed = 0;
+  }
+
+  std::string dir_;
+  DisplaySurface* surface_ = nullptr;
+  FileSystem* fileSystem_ = nullptr;
+  FileSystem* savedFileSystem_ = nullptr;
+  MemoryFileSource* files_ = nullptr;
+  std::map<std::string, RecordingScreen*> recorders_;
+};
