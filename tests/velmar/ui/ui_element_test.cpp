@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "tests/support/rl_writer.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -190,6 +191,42 @@ TEST_F(UiElementTest, HitTestsKeepToTheUnzoomedRectangleAndTheColourKey) {
 
   p->SetVisible(false);
   EXPECT_EQ(p->HitTest(left + 1, top + 1, 1), 0);
+}
+
+TEST_F(UiElementTest, HitTestsOnRunLengthPicturesMissTheirTransparentPixels) {
+  // Two frames of 12 x 4: transparent pixels at (3, 1) and, in the second frame, a transparent run
+  // over columns 6..10 of row 2 and a palette entry holding the key colour at (0, 0).
+  RlSpec rl;
+  rl.width = 12;
+  rl.height = 8;
+  rl.palette = {0x1234, ColorKey, 0x4321};
+  rl.pixels.assign(12 * 8, 2);
+  rl.pixels[1 * 12 + 3] = RlTransparent;
+  for (int x = 6; x <= 10; ++x) rl.pixels[6 * 12 + x] = RlTransparent;
+  rl.pixels[4 * 12 + 0] = 1;
+  files_->Put("gfx/runs.rl", WriteRl(rl));
+  SprSpec spec;
+  spec.bmp = "runs.rl";
+  spec.stripes = 4;
+  spec.defFlags = "TRANS_COLOR";
+  files_->Put("gfx/runs.spr", WriteSpr(spec));
+  UiWriter ui;
+  ui.Section("PAGE_R").Picture("BUTTON", "r", "gfx/runs.spr", 50, 60, 0);
+  UiPageManager* m = LoadUi(ui.Text());
+  UiElement* r = m->FindElementInPage("PAGE_R", "r");
+  r->sprite->SetFrame(0);
+  struct Case {
+    int32_t frame, dx, dy, hit;
+  };
+  const Case cases[] = {
+      {0, 3, 1, 0}, {0, 2, 1, 1}, {0, 4, 1, 1}, {0, 6, 2, 1}, {0, 0, 0, 1}, {0, 11, 3, 1},
+      {1, 3, 1, 1}, {1, 5, 2, 1}, {1, 6, 2, 0}, {1, 10, 2, 0}, {1, 11, 2, 1}, {1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.frame) + ": " + std::to_string(c.dx) + "," + std::to_string(c.dy));
+    r->sprite->SetFrame(c.frame);
+    EXPECT_EQ(r->HitTest(50 + c.dx, 60 + c.dy, 1), c.hit);
+  }
 }
 
 // The position a blend reaches after n of its updates: start plus n single-precision steps.
