@@ -43,7 +43,8 @@ SequenceScreen::SequenceScreen(DisplaySurface* display, const char* screenName)
       currentPicture(nullptr),
       previousPicture(nullptr),
       loadingLabel(nullptr),
-      versionLabel(nullptr) {}
+      versionLabel(nullptr),
+      quitRequested(0) {}
 
 SequenceScreen::~SequenceScreen() {
   MemFree(scriptNames[0]);
@@ -164,8 +165,9 @@ int32_t SequenceScreen::OnKey(int32_t event, int32_t gameKey, int32_t) {
 
 void SequenceScreen::Quit() {
   // Catch-up steps may run before the close message is handled: ask once, then do nothing more.
-  if (state == SequenceIdle) return;
   state = SequenceIdle;
+  if (quitRequested) return;
+  quitRequested = 1;
   RequestQuit();
 }
 

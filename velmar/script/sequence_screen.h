@@ -147,6 +147,7 @@ class SequenceScreen : public ScriptScreen {
   Sprite* previousPicture;
   Sprite* loadingLabel;
   Sprite* versionLabel;
+  int32_t quitRequested;  // the program was asked to quit; the screen rests in SequenceIdle
 
  protected:
   void OnScriptLayerCleared() override;

@@ -1,0 +1,154 @@
+// .cut scripts over arbitrary text: each input is loaded into a script screen and run for a few hundred
+// updates with stylus and key events in between. The file system holds a few sprites, a font, a sound
+// and a module; the recording audio kit takes the sound lines, and the quit requests are drained from
+// the main window's queue.
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "device/audio_kit.h"
+#include "device/files.h"
+#include "device/headless/audio_recording_kit.h"
+#include "device/headless/headless.h"
+#include "device/window_messages.h"
+#include "tests/support/bmp_writer.h"
+#include "tests/support/memory_file_source.h"
+#include "tests/support/spr_writer.h"
+#include "velmar/files/file_system.h"
+#include "velmar/gfx/font.h"
+#include "velmar/gfx/sprite_layer.h"
+#include "velmar/platform/win32/ce/fatal_error.h"
+#include "velmar/resource/resource_cache.h"
+#include "velmar/script/script_screen.h"
+#include "velmar/sound/sound_manager.h"
+
+namespace {
+
+char gGameDir[] = "/tmp/velmar_fuzz_cut_XXXXXX";
+
+void RemoveGameDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(gGameDir, ignored);
+}
+
+MemoryFileSource* gFiles = nullptr;
+ScriptScreen* gScreen = nullptr;
+SpriteLayer* gLayer = nullptr;
+
+void PutSprite(const std::string& base, int32_t w, int32_t h, int32_t frames, const std::string& flags) {
+  BmpSpec bmp;
+  bmp.width = w;
+  bmp.height = h * frames;
+  bmp.bitCount = 24;
+  bmp.pixels.assign(static_cast<size_t>(bmp.width * bmp.height), 0x00336699u);
+  gFiles->Put(base + ".bmp", WriteBmp(bmp));
+  SprSpec spr;
+  size_t slash = base.find_last_of('/');
+  spr.bmp = (slash == std::string::npos ? base : base.substr(slash + 1)) + ".bmp";
+  if (frames > 1) spr.stripes = h;
+  spr.defFlags = flags;
+  spr.animations.push_back({"spin", 1, "A", "BA", "B"});
+  gFiles->Put(base + ".spr", WriteSpr(spr));
+}
+
+void PutFont() {
+  const std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.";
+  const int32_t height = 5;
+  BmpSpec bmp;
+  bmp.height = height;
+  bmp.bitCount = 24;
+  std::vector<uint32_t> kinds;  // per column: 1 glyph, 0 separator
+  kinds.push_back(0);
+  for (size_t g = 0; g < characters.size(); ++g) {
+    for (int c = g == 0 ? 1 : 0; c < 3; ++c) kinds.push_back(1);
+    kinds.push_back(0);
+  }
+  bmp.width = static_cast<int32_t>(kinds.size());
+  for (int32_t r = 0; r < height; ++r)
+    for (uint32_t k : kinds) bmp.pixels.push_back(k ? 0xFFFFFFu : 0xFF00FFu);
+  gFiles->Put("fonts/f_strip.bmp", WriteBmp(bmp));
+  SprSpec spr;
+  spr.bmp = "f_strip.bmp";
+  gFiles->Put("fonts/f_strip.spr", WriteSpr(spr));
+  gFiles->Put("fonts/f_chars.txt", characters);
+  gFiles->Put("fonts/f.fnt", std::string("Chars = \"fonts/f_chars.txt\"\nSprite = \"fonts/f_strip.spr\"\nMode = 3\n"));
+}
+
+void SetUpEngine() {
+  HeadlessReset();
+  if (mkdtemp(gGameDir) != nullptr) {
+    DeviceSetGameDirectory(gGameDir);
+    atexit(RemoveGameDir);
+  }
+  SelectAudioKit(nullptr);
+  FileSystem* fs = new FileSystem(FileSystem::NoSources{});
+  gFiles = new MemoryFileSource();
+  fs->AddSource(gFiles);
+  gFileSystem = fs;
+  gImageCache = new ImageCache();
+  gImageCache->fileSystem = fs;
+  gSpriteDefCache = new SpriteDefCache();
+  gSpriteDefCache->fileSystem = fs;
+  PutSprite("ball", 10, 8, 1, "");
+  PutSprite("cuts/logo", 12, 6, 3, "GRAB_HCENTER|GRAB_VCENTER");
+  PutSprite("slider", 100, 10, 5, "");
+  PutSprite("empty", 1, 1, 1, "");
+  PutFont();
+  gFiles->Put("sfx/pop.wav", std::vector<uint8_t>(100, 1));
+  gFiles->Put("music/a.xm", std::vector<uint8_t>(300, 3));
+
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.lpszClassName = u"FuzzCut";
+  RegisterClassW(&windowClass);
+  gMainWindow = CreateWindowExW(0, u"FuzzCut", u"fuzz", 0, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+
+  SoundManager* sound = new SoundManager();
+  sound->Configure(2, 192, 192);
+  Font* font = new Font();
+  font->Load(u"f", 0);
+  gLayer = new SpriteLayer();
+  gScreen = new ScriptScreen(nullptr, "FUZZ");
+  gScreen->scriptLayer = gLayer;
+  gScreen->soundManager = sound;
+  gScreen->font = font;
+  gScreen->secondFont = font;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool ready = (SetUpEngine(), true);
+  (void)ready;
+  gFiles->Put("cuts/f.cut", std::string(reinterpret_cast<const char*>(data), size));
+  try {
+    if (gScreen->LoadScript(u"cuts/f.cut")) {
+      static const int32_t points[][2] = {{10, 10}, {15, 12}, {60, 105}, {200, 50}, {0, 0}, {-5, 300}};
+      for (int32_t update = 0; update < 300; ++update) {
+        gScreen->Update();
+        if (update % 7 == 0) {
+          const int32_t* p = points[(update / 7) % 6];
+          gScreen->OnPointer(InputPenDown + (update / 7) % 3 - 1, p[0], p[1]);
+        }
+        if (update % 11 == 0) gScreen->OnKey(InputKeyDown, (update / 11) % 7, 0);
+        if (update % 50 == 0) {
+          volatile int32_t taken = gScreen->TakeEvent("CHANGESCREEN");
+          (void)taken;
+        }
+      }
+    }
+  } catch (const HeadlessExit&) {
+    static int reports = 0;
+    if (++reports % 1000 == 0) HeadlessReset();
+  }
+  gScreen->Leave();
+  gLayer->Clear();
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  if (gScreen->objects.count != 0 || gLayer->Count() != 0) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,121 @@
+// Shared set-up of the script and sequence screen tests: a file system in memory with the two caches,
+// sprite and font files made by the fixture writers, a main window whose queue shows the program's quit
+// requests, and the recording audio kit.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "device/audio_kit.h"
+#include "device/headless/audio_recording_kit.h"
+#include "device/headless/headless.h"
+#include "device/window_messages.h"
+#include "tests/support/bmp_writer.h"
+#include "tests/support/memory_file_source.h"
+#include "tests/support/spr_writer.h"
+#include "velmar/files/file_system.h"
+#include "velmar/platform/win32/ce/fatal_error.h"
+#include "velmar/resource/resource_cache.h"
+
+class ScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HeadlessReset();
+    SelectAudioKit(nullptr);
+    kit = HeadlessAudioKit();
+    kit->Reset();
+    fileSystem = new FileSystem(FileSystem::NoSources{});
+    source = new MemoryFileSource();
+    fileSystem->AddSource(source);
+    gFileSystem = fileSystem;
+    gImageCache = new ImageCache();
+    gSpriteDefCache = new SpriteDefCache();
+    gImageCache->fileSystem = fileSystem;
+    gSpriteDefCache->fileSystem = fileSystem;
+
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.lpszClassName = u"ScriptTestWindow";
+    RegisterClassW(&windowClass);
+    gMainWindow = CreateWindowExW(0, u"ScriptTestWindow", u"test", 0, 0, 0, 240, 320, nullptr, nullptr, nullptr,
+                                  nullptr);
+  }
+
+  void TearDown() override {
+    // Whatever the test made goes before the caches and the file system it came from.
+    Destroy();
+    if (gMainWindow != nullptr) DestroyWindow(gMainWindow);
+    gMainWindow = nullptr;
+    delete gSpriteDefCache;
+    gSpriteDefCache = nullptr;
+    delete gImageCache;
+    gImageCache = nullptr;
+    gFileSystem = nullptr;
+    delete fileSystem;
+    SelectAudioKit(nullptr);
+    kit->Reset();
+  }
+
+  // Deletes what the test built on top of the fixture.
+  virtual void Destroy() {}
+
+  void Put(const std::string& name, const std::string& text) { source->Put(name, text); }
+
+  // "<base>.spr" and its picture "<base>.bmp" beside it: w x (h x frames) pixels, frames stripes of h.
+  void PutSprite(const std::string& base, int32_t w, int32_t h, int32_t frames = 1, const std::string& flags = "") {
+    BmpSpec bmp;
+    bmp.width = w;
+    bmp.height = h * frames;
+    bmp.bitCount = 24;
+    for (int32_t i = 0; i < bmp.width * bmp.height; ++i) bmp.pixels.push_back(0x00336699u);
+    source->Put(base + ".bmp", WriteBmp(bmp));
+    SprSpec spr;
+    size_t slash = base.find_last_of('/');
+    spr.bmp = (slash == std::string::npos ? base : base.substr(slash + 1)) + ".bmp";
+    if (frames > 1) spr.stripes = h;
+    spr.defFlags = flags;
+    source->Put(base + ".spr", WriteSpr(spr));
+  }
+
+  // "fonts/<name>.fnt" with a glyph strip in which every character is `glyphWidth` columns wide.
+  void PutFont(const std::string& name, int32_t glyphWidth = 3) {
+    const std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.";
+    const int32_t height = 5;
+    const uint32_t separator = 0x00FF00FF;
+    std::vector<std::vector<uint32_t>> columns;
+    columns.push_back(std::vector<uint32_t>(height, separator));
+    for (size_t g = 0; g < characters.size(); ++g) {
+      // The first glyph's span begins at column 0, the separator before it.
+      for (int32_t c = g == 0 ? 1 : 0; c < glyphWidth; ++c) columns.push_back(std::vector<uint32_t>(height, 0xFFFFFFu));
+      columns.push_back(std::vector<uint32_t>(height, separator));
+    }
+    BmpSpec bmp;
+    bmp.width = static_cast<int32_t>(columns.size());
+    bmp.height = height;
+    bmp.bitCount = 24;
+    for (int32_t r = 0; r < height; ++r)
+      for (const std::vector<uint32_t>& column : columns) bmp.pixels.push_back(column[r]);
+    source->Put("fonts/" + name + "_strip.bmp", WriteBmp(bmp));
+    SprSpec spr;
+    spr.bmp = name + "_strip.bmp";
+    source->Put("fonts/" + name + "_strip.spr", WriteSpr(spr));
+    source->Put("fonts/" + name + "_chars.txt", characters);
+    source->Put("fonts/" + name + ".fnt", "Chars = \"fonts/" + name + "_chars.txt\"\nSprite = \"fonts/" + name +
+                                              "_strip.spr\"\nMode = 3\n");
+  }
+
+  // Quit requests posted to the main window since the last call (they are taken from the queue).
+  int TakeQuitRequests() {
+    int count = 0;
+    MSG msg;
+    while (PeekMessageW(&msg, gMainWindow, WM_CLOSE, WM_CLOSE, PM_REMOVE)) ++count;
+    return count;
+  }
+
+  RecordingAudioKit* kit = nullptr;
+  FileSystem* fileSystem = nullptr;
+  MemoryFileSource* source = nullptr;  // owned by the file system
+};
