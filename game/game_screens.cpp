@@ -6,6 +6,9 @@
 // real class.
 #include "game/balloon/balloon_screen.h"
 #include "game/game.h"
+#include "game/level/level_screen.h"
+#include "game/menu/menu_screen.h"
+#include "game/nameentry/name_screen.h"
 #include "game/picker/picker_screen.h"
 #include "velmar/core/strings.h"
 #include "velmar/screen/screen.h"
@@ -24,14 +27,14 @@ class PlaceholderScreen : public Screen {
 }  // namespace
 
 void CreateGameScreens(Game* game, DisplaySurface* display) {
-  game->AddScreen(new PlaceholderScreen(display, "MENUSCREEN"));      // MenuScreen not in the tree yet
+  game->AddScreen(new MenuScreen(display, "MENUSCREEN"));
   game->AddScreen(new PlaceholderScreen(display, "PUZZLESCREEN"));    // PuzzleScreen not in the tree yet
   game->AddScreen(new PlaceholderScreen(display, "MEMORYSCREEN"));    // MemoryScreen not in the tree yet
   game->AddScreen(new PickerScreen(display));
   game->AddScreen(new PlaceholderScreen(display, "SELECTORSCREEN"));  // SelectorScreen not in the tree yet
   game->AddScreen(new BalloonScreen(display));
-  game->AddScreen(new PlaceholderScreen(display, "LEVELSCREEN"));     // LevelScreen not in the tree yet
-  game->AddScreen(new PlaceholderScreen(display, "NAMESCREEN"));      // NameScreen not in the tree yet
+  game->AddScreen(new LevelScreen(display, "LEVELSCREEN"));
+  game->AddScreen(new NameScreen(display, "NAMESCREEN"));
 }
 
 SequenceScreen* CreateSequenceScreen(Game* game, DisplaySurface* display) {
