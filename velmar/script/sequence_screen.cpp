@@ -373,7 +373,13 @@ void SequenceScreen::UpdateState() {
       return;
     case SequenceRunScript:
       ScriptScreen::Update();
-      if (TakeEvent("CHANGESCREEN")) state = SequenceScriptDone;
+      if (!running) {
+        // The script's END, FILE asked the program to quit: rest like after any other quit request.
+        quitRequested = 1;
+        state = SequenceIdle;
+      } else if (TakeEvent("CHANGESCREEN")) {
+        state = SequenceScriptDone;
+      }
       return;
     case SequenceScriptDone:
       if (Phase() == SequencePhaseExit) {

@@ -408,6 +408,19 @@ TEST_F(SequenceTest, ScriptPhaseEndsOnItsEvent) {
   }
 }
 
+TEST_F(SequenceTest, ScriptEndFileQuitsOnceAndTheScreenRests) {
+  Put("bye.cut", "[MAIN]\n2 = END, FILE\n");
+  sequence->SetSequenceScript(SequencePhaseIntro, u"bye.cut");
+  ASSERT_EQ(sequence->BeginIntroSequence(), 1);
+  for (int32_t update = 1; update <= 10; ++update) {
+    sequence->Update();
+    EXPECT_EQ(TakeQuitRequests(), update == 4 ? 1 : 0) << update;
+  }
+  EXPECT_EQ(sequence->state, SequenceIdle);
+  sequence->OnKey(InputKeyDown, GameKeyEscape, 27);
+  EXPECT_EQ(TakeQuitRequests(), 0);
+}
+
 // A script loaded while pictures and labels are up clears the shared layer: the screen forgets the
 // pictures it held and goes on without touching them.
 TEST_F(SequenceTest, ScriptLoadedOverPicturesLeavesNoDanglingPicture) {
