@@ -7,9 +7,11 @@
 #include "game/balloon/balloon_screen.h"
 #include "game/game.h"
 #include "game/level/level_screen.h"
+#include "game/memory/memory_screen.h"
 #include "game/menu/menu_screen.h"
 #include "game/nameentry/name_screen.h"
 #include "game/picker/picker_screen.h"
+#include "game/puzzle/puzzle_screen.h"
 #include "velmar/core/strings.h"
 #include "velmar/screen/screen.h"
 #include "velmar/script/sequence_screen.h"
@@ -28,8 +30,8 @@ class PlaceholderScreen : public Screen {
 
 void CreateGameScreens(Game* game, DisplaySurface* display) {
   game->AddScreen(new MenuScreen(display, "MENUSCREEN"));
-  game->AddScreen(new PlaceholderScreen(display, "PUZZLESCREEN"));    // PuzzleScreen not in the tree yet
-  game->AddScreen(new PlaceholderScreen(display, "MEMORYSCREEN"));    // MemoryScreen not in the tree yet
+  game->AddScreen(new PuzzleScreen(display));
+  game->AddScreen(new MemoryScreen(display));
   game->AddScreen(new PickerScreen(display));
   game->AddScreen(new PlaceholderScreen(display, "SELECTORSCREEN"));  // SelectorScreen not in the tree yet
   game->AddScreen(new BalloonScreen(display));

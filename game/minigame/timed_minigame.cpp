@@ -91,7 +91,7 @@ void TimedMiniGame::LoadSteamEffect(IniReader* layout, SpriteLayer* layer) {
 
 void TimedMiniGame::LoadBurst() {
   burst.Load(scene);
-  if (burst.layer != nullptr) scene->AddLayer(burst.layer, BurstLayerZ);
+  if (burst.layer != nullptr) scene->AddLayer(burst.layer, TimedBurstLayerZ);
 }
 
 void TimedMiniGame::PlaceBalloon() {
@@ -103,14 +103,14 @@ void TimedMiniGame::BurstBalloon() {
   sounds.SetMusicTempo(TempoNormal);
   sounds.rampDirection = 0;
   sounds.PlayEffect("popballoon", 0, -1, -1, 0);
-  burst.Spawn(timeBalloon->x + timeBalloon->w / 2, timeBalloon->y + 10, BalloonBurstSpread, BalloonBurstKind);
+  burst.Spawn(timeBalloon->x + timeBalloon->w / 2, timeBalloon->y + 10, TimeBalloonBurstSpread, TimeBalloonBurstKind);
   timeBalloon->SetFrame(1);
   balloonBurst = 1;
 }
 
 void TimedMiniGame::FallBalloon() {
   balloonY = HoldFixed(static_cast<int64_t>(balloonY) + balloonSpeed);
-  balloonSpeed = HoldFixed(static_cast<int64_t>(balloonSpeed) + BalloonGravity);
+  balloonSpeed = HoldFixed(static_cast<int64_t>(balloonSpeed) + TimeBalloonGravity);
   PlaceBalloon();
 }
 
@@ -143,8 +143,8 @@ int32_t TimedMiniGame::StepTimeBalloon() {
 }
 
 void TimedMiniGame::StartBonus() {
-  counter.Add(WinPoints);
-  AddToWeekSum(WinPoints);
+  counter.Add(TimedWinPoints);
+  AddToWeekSum(TimedWinPoints);
   balloonSpeed = BonusBalloonSpeed;
   state = MiniGameBonus;
 }
@@ -161,11 +161,11 @@ int32_t TimedMiniGame::StepBonusBalloon() {
     if (timeBalloon->y <= balloonEndY) {
       timeBalloon->SetPosition(timeBalloon->x, balloonEndY, KeepCoord);
       gGame->soundController.PlayEffect("popballoon", 0, -1, -1, 0);
-      burst.Spawn(timeBalloon->x + timeBalloon->w / 2, timeBalloon->y + 10, BalloonBurstSpread, BalloonBurstKind);
+      burst.Spawn(timeBalloon->x + timeBalloon->w / 2, timeBalloon->y + 10, TimeBalloonBurstSpread, TimeBalloonBurstKind);
       timeBalloon->SetFrame(1);
       balloonBurst = 1;
       balloonY += BonusBalloonSpeed;
-      balloonSpeed = BonusBalloonSpeed + BalloonGravity;
+      balloonSpeed = BonusBalloonSpeed + TimeBalloonGravity;
     }
     return 0;
   }

@@ -20,12 +20,12 @@ enum TimeBalloonStage : int32_t {
   TimeStageLost = 5,    // burst and back at its start: the game is lost
 };
 
-constexpr int32_t BurstLayerZ = 100;
-constexpr int32_t BalloonBurstKind = 2;
-constexpr int32_t BalloonBurstSpread = 8;
-constexpr Fixed16 BalloonGravity = 9830;     // 0.15 pixel per step, per step
+constexpr int32_t TimedBurstLayerZ = 100;
+constexpr int32_t TimeBalloonBurstKind = 2;
+constexpr int32_t TimeBalloonBurstSpread = 8;
+constexpr Fixed16 TimeBalloonGravity = 9830;     // 0.15 pixel per step, per step
 constexpr Fixed16 BonusBalloonSpeed = 6553;  // 0.1 pixel per step
-constexpr int32_t WinPoints = 100;
+constexpr int32_t TimedWinPoints = 100;
 constexpr Fixed16 TempoSteam = 85196;  // 1.3
 constexpr Fixed16 TempoSteamStep = 65;
 constexpr Fixed16 TempoFlame = 98304;  // 1.5
