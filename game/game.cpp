@@ -111,13 +111,19 @@ int32_t LowerVolume(int32_t& volume, int32_t step) {
 void Game::RaiseMusicVolume(int32_t step) {
   RaiseVolume(settings.musicVolume, step);
   soundController.SetMusicVolume(settings.musicVolume);
-  // Only music that a lowering step paused comes back; a resume of music that plays would start a
-  // stream a second time.
-  if (settings.musicVolume == 0 && soundController.paused) soundController.ResumeMusic();
+  // Music that a lowering step paused comes back as soon as it can be heard again. Only that pause is
+  // undone here: resuming music that plays would start a stream a second time.
+  if (musicPausedByVolume && settings.musicVolume > 0) {
+    musicPausedByVolume = 0;
+    if (soundController.paused) soundController.ResumeMusic();
+  }
 }
 
 void Game::LowerMusicVolume(int32_t step) {
-  if (LowerVolume(settings.musicVolume, step) && !soundController.paused) soundController.PauseMusic();
+  if (LowerVolume(settings.musicVolume, step) && !soundController.paused) {
+    soundController.PauseMusic();
+    musicPausedByVolume = 1;
+  }
   soundController.SetMusicVolume(settings.musicVolume);
 }
 

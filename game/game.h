@@ -70,6 +70,8 @@ class Game : public ScreenManager {
   PlayerProfile profile;
   HighScoreTable highScores;
   SoundController soundController;
+  // Set when a lowering step paused the music at volume 0; the next raise resumes it.
+  int32_t musicPausedByVolume = 0;
 };
 
 extern Game* gGame;

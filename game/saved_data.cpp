@@ -142,7 +142,9 @@ int32_t PlayerProfile::Decode(const uint8_t* data, uint32_t size) {
   if (data == nullptr || size != ProfileFileSize) return 0;
   CopyName(name, data, ProfileNameSize);
   careerScore = Clamp(ReadI32(data + 16), 0, ScoreMax);
-  careerGame = Clamp(ReadI32(data + 20), 0, CareerGameMax);
+  // A step outside 1..5 means no game was entered: the menu's CONTINUE then does nothing.
+  careerGame = ReadI32(data + 20);
+  if (careerGame < 0 || careerGame > CareerGameMax) careerGame = 0;
   week = Clamp(ReadI32(data + 24), 1, CounterMax);
   freshProfile = ReadI32(data + 28) != 0 ? 1 : 0;
   reserved = 0;

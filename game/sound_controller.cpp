@@ -92,6 +92,13 @@ void SoundController::SetMusicVolume(int32_t volume) {
 void SoundController::PlayMusic(const char* musicName, int32_t volume) {
   if (musicName == nullptr) return;
   if (volume == -1) volume = SavedMusicVolume();
+  // New music plays unpaused; a pause mark left by a screen that was left from its pause page would
+  // otherwise hold every later tempo ramp. A module kept by the sound manager (the same file) may still be
+  // paused in the kit.
+  if (paused && !streamPlaying && soundManager != nullptr && soundManager->GetMusicModule() != nullptr) {
+    GetAudioKit()->SetModulePaused(soundManager->GetMusicModule(), false);
+  }
+  paused = 0;
   tempo = TempoNormal;
   SetMusicTempo(TempoNormal);
   rampDirection = 0;

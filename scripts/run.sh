@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The run command: installs what is missing, builds the game, builds the asset archive data.zip (when the
+# archive builder is in the tree) into the game directory, and starts the game there. The save files are
+# written beside data.zip, so they persist from run to run. Extra arguments go to the game (for example
+# --zoom=3 or --backend=headless); QUIMBEL_GAME_DIR names another game directory.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs=$(nproc)
+
+cmake --preset default >/dev/null
+targets=(quimbel)
+[ -f tools/CMakeLists.txt ] && targets+=(make_assets)
+cmake --build --preset default -j "$jobs" --target "${targets[@]}"
+
+game_dir="${QUIMBEL_GAME_DIR:-build/default/game-data}"
+mkdir -p "$game_dir"
+builder=build/default/tools/make_assets
+archive="$game_dir/data.zip"
+if [ -x "$builder" ] && { [ ! -f "$archive" ] || [ "$builder" -nt "$archive" ]; }; then
+  echo "building $archive"
+  "$builder" "$archive"
+fi
+if [ ! -f "$archive" ]; then
+  echo "note: $archive does not exist (no archive builder yet); the game stops at its first missing picture" >&2
+fi
+exec build/default/game/quimbel --game-dir="$game_dir" "$@"

@@ -1,0 +1,410 @@
+// The three save files: their byte layouts, defaults, round trips, damaged and wrongly sized files, the
+// range each stored value is held to, the high-score table's order and the end of a career.
+#include "game/saved_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "tests/game/core/game_fixture.h"
+
+namespace {
+
+using SavedDataTest = GameCoreTest;
+
+std::vector<uint8_t> SettingsImage(int32_t music, int32_t sound, int32_t orientation) {
+  return Bytes().I32(music).I32(sound).I32(orientation).data;
+}
+
+struct ProfileValues {
+  std::string name = "ANNA";
+  int32_t fields[15] = {4321, 3, 7, 0, 0, 250, 2, 1, 2, 3, 4, 2, 5, 1200, 1};
+};
+std::vector<uint8_t> ProfileImage(const ProfileValues& v) {
+  Bytes b;
+  b.Text(v.name, 16);
+  for (int32_t f : v.fields) b.I32(f);
+  return b.data;
+}
+
+struct EntryValues {
+  std::string name;
+  uint32_t score;
+  int32_t week;
+  int32_t title;
+};
+std::vector<uint8_t> TableImage(const std::vector<EntryValues>& entries) {
+  Bytes b;
+  for (const EntryValues& e : entries) b.Text(e.name, 12).U32(e.score).I32(e.week).I32(e.title);
+  return b.data;
+}
+const std::vector<EntryValues> kStoredTable = {
+    {"ONE", 5000, 9, 3}, {"TWO", 4000, 8, 2}, {"THREE", 3000, 7, 1}, {"FOUR", 2000, 6, 0}, {"FIVE", 1000, 5, 2}};
+
+TEST_F(SavedDataTest, FreshStartWritesProfileHighScoresAndSettingsWithTheirDefaults) {
+  gGame = new Game();
+  EXPECT_EQ(disk->writes, (std::vector<std::string>{"profile.dat", "highscores.dat", "settings.dat"}));
+
+  EXPECT_EQ(ReadFile("settings.dat"), SettingsImage(192, 192, 2));
+
+  ProfileValues fresh;
+  fresh.name = "PLAYER";
+  const int32_t reset[15] = {0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0};
+  std::memcpy(fresh.fields, reset, sizeof(reset));
+  EXPECT_EQ(ReadFile("profile.dat"), ProfileImage(fresh));
+
+  std::vector<uint8_t> table = ReadFile("highscores.dat");
+  ASSERT_EQ(table.size(), 120u);
+  const char* names[5] = {"GROMPEL", "TAVI", "ZUB", "BOLO", "NUKA"};
+  for (int i = 0; i < 5; ++i) {
+    const uint8_t* e = table.data() + 24 * i;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(e)), names[i]);
+    for (size_t k = std::strlen(names[i]); k < 12; ++k) EXPECT_EQ(e[k], 0) << i << " byte " << k;
+    EXPECT_EQ(LeI32(table, 24 * i + 12), 1000 - 100 * i);
+    EXPECT_EQ(LeI32(table, 24 * i + 16), 5 - i);
+    int32_t title = LeI32(table, 24 * i + 20);
+    EXPECT_TRUE(title >= 0 && title <= 3) << title;
+  }
+  // The in-memory records match what was written.
+  EXPECT_EQ(gGame->settings.orientation, OrientationClockwise);
+  EXPECT_EQ(gDisplayOrientation, OrientationClockwise);
+  EXPECT_STREQ(gGame->profile.name, "PLAYER");
+  EXPECT_EQ(gGame->highScores.entries[4].score, 600u);
+}
+
+TEST_F(SavedDataTest, ProfileRoundTripKeepsEveryFieldAtItsOffset) {
+  ProfileValues stored;
+  PutFile("profile.dat", ProfileImage(stored));
+  PlayerProfile profile;
+  EXPECT_TRUE(disk->writes.empty());  // a usable file is only read
+  EXPECT_STREQ(profile.name, "ANNA");
+  EXPECT_EQ(profile.careerScore, 4321);
+  EXPECT_EQ(profile.careerGame, 3);
+  EXPECT_EQ(profile.week, 7);
+  EXPECT_EQ(profile.weekSum, 250);
+  EXPECT_EQ(profile.strikes, 2);
+  EXPECT_EQ(profile.lazyWeeks, 1);
+  EXPECT_EQ(profile.leaderWeeks, 4);
+  EXPECT_EQ(profile.playMode, PlayModePractice);
+  EXPECT_EQ(profile.practiceLevel, 5);
+  EXPECT_EQ(profile.practiceScore, 1200);
+  EXPECT_EQ(profile.practiceFailed, 1);
+
+  profile.week = 8;
+  profile.strikes = 3;
+  std::strcpy(profile.name, "BOB");
+  profile.Save();
+  std::vector<uint8_t> written = ReadFile("profile.dat");
+  ASSERT_EQ(written.size(), 76u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(written.data())), "BOB");
+  EXPECT_EQ(LeI32(written, 24), 8);
+  EXPECT_EQ(LeI32(written, 40), 3);
+  EXPECT_EQ(LeI32(written, 16), 4321);
+  EXPECT_EQ(LeI32(written, 72), 1);
+
+  PlayerProfile again;
+  EXPECT_EQ(std::memcmp(&again, &profile, sizeof(PlayerProfile)), 0);
+}
+
+TEST_F(SavedDataTest, HighScoreTableRoundTripIsTakenAsStored) {
+  PutFile("highscores.dat", TableImage(kStoredTable));
+  HighScoreTable table;
+  EXPECT_TRUE(disk->writes.empty());
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_STREQ(table.entries[i].name, kStoredTable[i].name.c_str());
+    EXPECT_EQ(table.entries[i].score, kStoredTable[i].score);
+    EXPECT_EQ(table.entries[i].week, kStoredTable[i].week);
+    EXPECT_EQ(table.entries[i].title, kStoredTable[i].title);
+  }
+  table.Save();
+  EXPECT_EQ(ReadFile("highscores.dat"), TableImage(kStoredTable));
+}
+
+// ---- sizes ----
+
+struct SizeCase {
+  const char* file;
+  size_t size;
+  bool usable;
+};
+
+class SaveFileSizeTest : public SavedDataTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(SaveFileSizeTest, OnlyTheRightSizeIsReadAnythingElseGivesTheDefaultsWrittenBack) {
+  const SizeCase& c = GetParam();
+  std::string file = c.file;
+  std::vector<uint8_t> image;
+  if (file == "settings.dat") image = SettingsImage(64, 128, 4);
+  if (file == "profile.dat") image = ProfileImage(ProfileValues());
+  if (file == "highscores.dat") image = TableImage(kStoredTable);
+  image.resize(c.size, 0x5A);
+  PutFile(file, image);
+
+  gGame = new Game();
+  int written = 0;
+  for (const std::string& w : disk->writes) written += w == file;
+  EXPECT_EQ(written, c.usable ? 0 : 1);
+  if (file == "settings.dat") {
+    EXPECT_EQ(gGame->settings.musicVolume, c.usable ? 64 : 192);
+    EXPECT_EQ(gGame->settings.soundVolume, c.usable ? 128 : 192);
+    EXPECT_EQ(gGame->settings.orientation, c.usable ? 4 : 2);
+    if (!c.usable) {
+      EXPECT_EQ(ReadFile(file), SettingsImage(192, 192, 2));
+    }
+  } else if (file == "profile.dat") {
+    EXPECT_STREQ(gGame->profile.name, c.usable ? "ANNA" : "PLAYER");
+    EXPECT_EQ(gGame->profile.week, c.usable ? 7 : 1);
+    if (!c.usable) {
+      EXPECT_EQ(ReadFile(file).size(), 76u);
+    }
+  } else {
+    EXPECT_EQ(gGame->highScores.entries[0].score, c.usable ? 5000u : 1000u);
+    EXPECT_STREQ(gGame->highScores.entries[4].name, c.usable ? "FIVE" : "NUKA");
+    if (!c.usable) {
+      EXPECT_EQ(ReadFile(file).size(), 120u);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SaveFileSizeTest,
+                         ::testing::Values(SizeCase{"settings.dat", 0, false}, SizeCase{"settings.dat", 11, false},
+                                           SizeCase{"settings.dat", 12, true}, SizeCase{"settings.dat", 13, false},
+                                           SizeCase{"profile.dat", 75, false}, SizeCase{"profile.dat", 76, true},
+                                           SizeCase{"profile.dat", 77, false}, SizeCase{"profile.dat", 4, false},
+                                           SizeCase{"highscores.dat", 100, false},
+                                           SizeCase{"highscores.dat", 119, false},
+                                           SizeCase{"highscores.dat", 120, true},
+                                           SizeCase{"highscores.dat", 130, true}));
+
+// ---- values inside a file of the right size ----
+
+struct SettingsValueCase {
+  int32_t music, sound, orientation;
+  int32_t wantMusic, wantSound, wantOrientation;
+};
+
+class SettingsValueTest : public SavedDataTest, public ::testing::WithParamInterface<SettingsValueCase> {};
+
+TEST_P(SettingsValueTest, VolumesAreHeldTo0To256AndOnlyTheTwoTurnedPicturesAreKept) {
+  const SettingsValueCase& c = GetParam();
+  PutFile("settings.dat", SettingsImage(c.music, c.sound, c.orientation));
+  gGame = new Game();
+  EXPECT_EQ(gGame->settings.musicVolume, c.wantMusic);
+  EXPECT_EQ(gGame->settings.soundVolume, c.wantSound);
+  EXPECT_EQ(gGame->settings.orientation, c.wantOrientation);
+  EXPECT_EQ(gDisplayOrientation, c.wantOrientation);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SettingsValueTest,
+                         ::testing::Values(SettingsValueCase{0, 256, 4, 0, 256, 4},
+                                           SettingsValueCase{300, -5, 2, 256, 0, 2},
+                                           SettingsValueCase{INT32_MIN, INT32_MAX, 3, 0, 256, 2},
+                                           SettingsValueCase{100, 200, 1, 100, 200, 2},
+                                           SettingsValueCase{64, 64, 0x7FFFFFFF, 64, 64, 2}));
+
+struct ProfileValueCase {
+  const char* field;
+  int index;  // in ProfileValues::fields
+  int32_t stored;
+  int32_t want;
+};
+
+int32_t FieldOf(const PlayerProfile& p, int index) {
+  const int32_t* fields = &p.careerScore;
+  return fields[index];
+}
+
+class ProfileValueTest : public SavedDataTest, public ::testing::WithParamInterface<ProfileValueCase> {};
+
+TEST_P(ProfileValueTest, EveryFieldIsHeldToWhatTheScreensCanUse) {
+  const ProfileValueCase& c = GetParam();
+  ProfileValues stored;
+  stored.fields[c.index] = c.stored;
+  PutFile("profile.dat", ProfileImage(stored));
+  PlayerProfile profile;
+  EXPECT_EQ(FieldOf(profile, c.index), c.want) << c.field;
+  // The other fields keep their stored values.
+  ProfileValues plain;
+  for (int i = 0; i < 15; ++i) {
+    if (i != c.index) {
+      EXPECT_EQ(FieldOf(profile, i), plain.fields[i]) << "field " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ProfileValueTest,
+    ::testing::Values(ProfileValueCase{"careerScore", 0, -1, 0}, ProfileValueCase{"careerScore", 0, 100000, 99999},
+                      ProfileValueCase{"careerScore", 0, 99999, 99999},
+                      ProfileValueCase{"careerGame", 1, 5, 5}, ProfileValueCase{"careerGame", 1, 6, 0},
+                      ProfileValueCase{"careerGame", 1, -3, 0}, ProfileValueCase{"week", 2, 0, 1},
+                      ProfileValueCase{"week", 2, INT32_MAX, 99999}, ProfileValueCase{"freshProfile", 3, 7, 1},
+                      ProfileValueCase{"reserved", 4, 55, 0}, ProfileValueCase{"weekSum", 5, 501, 500},
+                      ProfileValueCase{"weekSum", 5, -10, 0}, ProfileValueCase{"strikes", 6, 4, 3},
+                      ProfileValueCase{"strikes", 6, -1, 0}, ProfileValueCase{"lazyWeeks", 7, -2, 0},
+                      ProfileValueCase{"leaderWeeks", 10, INT32_MAX, 99999},
+                      ProfileValueCase{"playMode", 11, 0, PlayModeCareer},
+                      ProfileValueCase{"playMode", 11, 3, PlayModeCareer},
+                      ProfileValueCase{"practiceLevel", 12, 0, 1},
+                      ProfileValueCase{"practiceScore", 13, -5, 0},
+                      ProfileValueCase{"practiceFailed", 14, -1, 1}));
+
+TEST_F(SavedDataTest, NamesWithoutTerminatorEndWithinTheirField) {
+  ProfileValues stored;
+  stored.name = "ABCDEFGHIJKLMNOP";  // 16 letters, no NUL
+  PutFile("profile.dat", ProfileImage(stored));
+  PlayerProfile profile;
+  EXPECT_EQ(std::string(profile.name), "ABCDEFGHIJKLMNO");
+
+  std::vector<EntryValues> table = kStoredTable;
+  table[2].name = "XXXXXXXXXXXX";  // 12 letters, no NUL
+  PutFile("highscores.dat", TableImage(table));
+  HighScoreTable scores;
+  EXPECT_EQ(std::string(scores.entries[2].name), "XXXXXXXXXXX");
+  EXPECT_EQ(scores.entries[2].score, 3000u);  // the next field is untouched
+}
+
+TEST_F(SavedDataTest, HighScoreValuesAreHeldToTheirRanges) {
+  std::vector<EntryValues> table = kStoredTable;
+  table[0].score = 0xFFFFFFFFu;
+  table[1].title = 4;
+  table[2].title = -1;
+  table[3].week = 0;
+  table[4].week = -7;
+  PutFile("highscores.dat", TableImage(table));
+  HighScoreTable scores;
+  EXPECT_EQ(scores.entries[0].score, 99999u);
+  EXPECT_EQ(scores.entries[1].title, CareerTitleLazy);
+  EXPECT_EQ(scores.entries[2].title, CareerTitleLazy);
+  EXPECT_EQ(scores.entries[3].week, 1);
+  EXPECT_EQ(scores.entries[4].week, 1);
+  EXPECT_EQ(scores.entries[4].title, 2);  // a good value stays
+}
+
+// ---- the table's order ----
+
+struct InsertCase {
+  uint32_t score;
+  int place;  // -1: does not qualify
+};
+
+class HighScoreInsertTest : public SavedDataTest, public ::testing::WithParamInterface<InsertCase> {};
+
+TEST_P(HighScoreInsertTest, NewEntryGoesBelowEqualScoresAndTheLastDropsOut) {
+  const InsertCase& c = GetParam();
+  const std::vector<EntryValues> defaults = {
+      {"A", 1000, 5, 0}, {"B", 900, 4, 0}, {"C", 800, 3, 0}, {"D", 700, 2, 0}, {"E", 600, 1, 0}};
+  PutFile("highscores.dat", TableImage(defaults));
+  HighScoreTable table;
+  EXPECT_EQ(table.Qualifies(c.score), c.place >= 0 ? 1 : 0);
+  HighScoreEntry entry{};
+  std::strcpy(entry.name, "NEW");
+  entry.score = c.score;
+  entry.week = 9;
+  entry.title = 2;
+  table.Insert(entry);
+  // Expected table: the old entries with the new one at its place and the old last one gone.
+  std::vector<std::string> want;
+  for (const EntryValues& e : defaults) want.push_back(e.name);
+  if (c.place >= 0) {
+    want.insert(want.begin() + c.place, "NEW");
+    want.pop_back();
+  }
+  for (int i = 0; i < 5; ++i) EXPECT_STREQ(table.entries[i].name, want[i].c_str()) << i;
+  if (c.place >= 0) {
+    EXPECT_EQ(table.entries[c.place].score, c.score);
+    EXPECT_EQ(table.entries[c.place].week, 9);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, HighScoreInsertTest,
+                         ::testing::Values(InsertCase{600, -1}, InsertCase{0, -1}, InsertCase{601, 4},
+                                           InsertCase{1000, 1}, InsertCase{1001, 0}, InsertCase{850, 2},
+                                           InsertCase{0xFFFFFFFFu, 0}));
+
+struct TitleCase {
+  int32_t lazy, junior, senior, leader;
+  int32_t title;
+};
+
+class CareerTitleTest : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(CareerTitleTest, MostFrequentRatingWinsATieGoesToTheBetterTitle) {
+  const TitleCase& c = GetParam();
+  PlayerProfile profile;  // no file system here: the reset values, nothing written
+  profile.lazyWeeks = c.lazy;
+  profile.juniorWeeks = c.junior;
+  profile.seniorWeeks = c.senior;
+  profile.leaderWeeks = c.leader;
+  EXPECT_EQ(ChooseCareerTitle(profile), c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, CareerTitleTest,
+                         ::testing::Values(TitleCase{2, 2, 1, 0, 1}, TitleCase{3, 1, 1, 1, 0}, TitleCase{0, 0, 0, 0, 3},
+                                           TitleCase{1, 0, 5, 5, 3}, TitleCase{0, 4, 1, 0, 1}));
+
+// ---- end of a career ----
+
+TEST_F(SavedDataTest, EndCareerEntersAQualifyingCareerAndResetsTheProfile) {
+  ProfileValues stored;
+  stored.name = "LONGERNAMETHAN";  // 14 letters: 11 reach the table
+  stored.fields[0] = 2500;  // careerScore
+  stored.fields[2] = 12;    // week
+  PutFile("profile.dat", ProfileImage(stored));
+  PutFile("highscores.dat", TableImage(kStoredTable));
+  gGame = new Game();
+  disk->writes.clear();
+
+  gGame->EndCareer();
+  EXPECT_EQ(disk->writes, (std::vector<std::string>{"highscores.dat", "profile.dat"}));
+  const HighScoreEntry& e = gGame->highScores.entries[3];
+  EXPECT_STREQ(e.name, "LONGERNAMET");
+  EXPECT_EQ(e.score, 2500u);
+  EXPECT_EQ(e.week, 12);
+  EXPECT_EQ(e.title, CareerTitleLeader);  // lazy 1, junior 2, senior 3, leader 4
+  EXPECT_STREQ(gGame->highScores.entries[4].name, "FOUR");
+  std::vector<uint8_t> table = ReadFile("highscores.dat");
+  ASSERT_EQ(table.size(), 120u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(table.data() + 72)), "LONGERNAMET");
+  EXPECT_EQ(LeI32(table, 72 + 12), 2500);
+
+  EXPECT_STREQ(gGame->profile.name, "PLAYER");
+  EXPECT_EQ(gGame->profile.week, 1);
+  EXPECT_EQ(gGame->profile.freshProfile, 1);
+  EXPECT_EQ(gGame->profile.careerScore, 0);
+  EXPECT_EQ(LeI32(ReadFile("profile.dat"), 24), 1);
+}
+
+TEST_F(SavedDataTest, EndCareerWithoutAPlaceOnlyResetsTheProfile) {
+  ProfileValues stored;
+  stored.fields[0] = 1000;  // equal to the last score: no place
+  PutFile("profile.dat", ProfileImage(stored));
+  PutFile("highscores.dat", TableImage(kStoredTable));
+  gGame = new Game();
+  disk->writes.clear();
+  gGame->EndCareer();
+  EXPECT_EQ(disk->writes, (std::vector<std::string>{"profile.dat"}));
+  EXPECT_EQ(ReadFile("highscores.dat"), TableImage(kStoredTable));
+  EXPECT_STREQ(gGame->profile.name, "PLAYER");
+  EXPECT_EQ(gGame->profile.freshProfile, 1);
+}
+
+TEST(SaveBufferTest, AppendGrowsTheBlockAndKeepsWhatWasThere) {
+  uint8_t* buffer = nullptr;
+  uint32_t used = 0;
+  const char first[] = "abc";
+  const char second[] = "defgh";
+  AppendToBuffer(&buffer, first, 3, &used);
+  AppendToBuffer(&buffer, second, 5, &used);
+  ASSERT_EQ(used, 8u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), used), "abcdefgh");
+  char out[8];
+  EXPECT_EQ(CopyFromBuffer(out, buffer, 8), 8u);
+  EXPECT_EQ(std::memcmp(out, "abcdefgh", 8), 0);
+  MemFree(buffer);
+}
+
+}  // namespace
