@@ -22,6 +22,53 @@ bool IsTransparent(const Image* image, int64_t index) {
   return image->pixels[index] == ColorKey;
 }
 
+// Whether pixel (px, py) of an RL image is transparent: the row's codes are walked up to the column
+// (0 one transparent pixel, 255 n a transparent run, 254 e n a run of entry e, any other byte c one
+// pixel of entry c). Entries past the palette, and codes that end early, count as transparent; so does an
+// entry of level 0 (images with alpha levels) or of colour ColorKey (images without).
+bool IsRlTransparent(const Image* image, int64_t px, int64_t py) {
+  if (image->pixels == nullptr || image->rowOffsets == nullptr) return true;
+  if (image->flags & ImageFlagDoubleSize) {
+    px /= 2;
+    py /= 2;
+  }
+  // A double-size image stores half its rows.
+  int64_t stored = (image->flags & ImageFlagDoubleSize) ? image->height / 2 : image->height;
+  if (px < 0 || py < 0 || py >= stored) return true;
+  const bool levels = (image->flags & ImageFlagRlAlpha) != 0;
+  const uint64_t paletteBytes = static_cast<uint64_t>(image->paletteCount) * (levels ? 3 : 2);
+  if (paletteBytes > image->dataSize) return true;
+  const uint8_t* data = image->RlData();
+  uint32_t at = image->rowOffsets[py];
+  uint32_t end = py + 1 < stored ? image->rowOffsets[py + 1] : image->dataSize;
+  if (end > image->dataSize) end = image->dataSize;
+  int64_t column = 0;
+  while (at < end) {
+    uint8_t code = data[at++];
+    int64_t run = 1;
+    bool clear = false;
+    uint32_t entry = code;
+    if (code == 0) {
+      clear = true;
+    } else if (code == 255) {
+      if (at >= end) return true;
+      run = data[at++];
+      clear = true;
+    } else if (code == 254) {
+      if (end - at < 2) return true;
+      entry = data[at];
+      run = data[at + 1];
+      at += 2;
+    }
+    if (px < column + run) {
+      if (clear || entry >= image->paletteCount) return true;
+      return levels ? image->RlAlpha(entry) == 0 : image->RlColor(entry) == ColorKey;
+    }
+    column += run;
+  }
+  return true;
+}
+
 // Rows of the image that hold the first `frames` frames of the sprite (0: all of them).
 int32_t RowsOfFrames(const Sprite* sprite, const Image* image, int32_t frames) {
   if (frames <= 0 || sprite->h <= 0) return image->height;
@@ -82,10 +129,12 @@ int32_t SpriteHitTest(int32_t x, int32_t y, const Sprite* sprite, bool exact) {
   if (px < sprite->x || px >= static_cast<int64_t>(sprite->x) + sprite->w) return 0;
   if (py < sprite->y || py >= static_cast<int64_t>(sprite->y) + sprite->h) return 0;
   if (!exact) return 1;
-  const Image* image = PixelImage(sprite);
-  if (image == nullptr) return sprite->GetImage() != nullptr && sprite->GetImage()->IsRl() ? 1 : 0;
   int64_t column = px - sprite->x;
   int64_t row = py - sprite->y + static_cast<int64_t>(sprite->frame > 0 ? sprite->frame : 0) * sprite->h;
+  const Image* any = sprite->GetImage();
+  if (any != nullptr && any->IsRl()) return IsRlTransparent(any, column, row) ? 0 : 1;
+  const Image* image = PixelImage(sprite);
+  if (image == nullptr) return 0;
   // The frame's rows are looked up in the image itself, which need not be as tall as the frames claim.
   if (column >= image->width || row >= image->height) return 0;
   return IsTransparent(image, row * image->width + column) ? 0 : 1;

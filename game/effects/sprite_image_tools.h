@@ -4,7 +4,8 @@
 //
 // A pixel is transparent when its image has an alpha plane and its level is 0, or, without an alpha
 // plane, when it is ColorKey; the sprite's TRANS_COLOR flag plays no part. Run-length (RL) images keep
-// codes rather than pixels: the tools read no pixels from them.
+// codes rather than pixels: the hit test walks their codes (an entry of level 0, or of colour ColorKey
+// without levels, is transparent); the other tools copy or change no pixels of them.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +33,7 @@ struct PixelCoord {
 
 // 1 when the screen point (x, y) lies on the sprite's unzoomed frame rectangle at its stored position
 // (its centre for RZ_ROTOZOOMED sprites; the layer's scroll origin is added to the point) and, when
-// exact, on a pixel that is not transparent. RL images answer by the rectangle alone.
+// exact, on a pixel that is not transparent.
 int32_t SpriteHitTest(int32_t x, int32_t y, const Sprite* sprite, bool exact);
 // Four new sprites (top-left, top-right, bottom-left, bottom-right) with the quarters of the source's
 // current frame, its flags, placed where the quarters were, z 0, in no layer. An odd last column or row is

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "effects_fixture.h"
+#include "tests/support/rl_writer.h"
 #include "game/effects/sprite_image_tools.h"
 #include "velmar/gfx/sprite_layer.h"
 
@@ -57,6 +58,64 @@ TEST_F(SpriteImageToolsTest, ExactHitUsesTheCurrentFrame) {
   sprite->SetFrame(1);
   EXPECT_EQ(SpriteHitTest(1, 1, sprite, true), 0);
   delete sprite;
+}
+
+// A sprite over an RL picture decoded from the file bytes, cut into frames of frameHeight rows.
+Sprite* RlSprite(const std::vector<uint8_t>& file, int32_t frameHeight) {
+  Image* image = DecodeImage(file.data(), static_cast<uint32_t>(file.size()), 0);
+  Sprite* sprite = new Sprite();
+  if (image == nullptr) {
+    ADD_FAILURE() << "the picture does not decode";
+    return sprite;
+  }
+  gImageCache->Register(image);
+  sprite->AttachImage(image);
+  gImageCache->Release(image);
+  sprite->description->Stripes = frameHeight;
+  sprite->ResetFromDef();
+  return sprite;
+}
+
+TEST_F(SpriteImageToolsTest, ExactHitWalksRunLengthCodes) {
+  // Two 9 x 2 frames: runs, single pixels, transparent runs and a ColorKey entry (3).
+  RlSpec spec;
+  spec.width = 9;
+  spec.height = 4;
+  spec.palette = {0x0000, 0x07E0, 0x001F, ColorKey};
+  const int T = RlTransparent;
+  spec.pixels = {1, 1, 1, 1, T, T, T, 2, 3,   //
+                 T, 2, T, 1, 1, 1, 1, 1, T,   //
+                 3, 3, 3, T, 1, 2, 1, 2, 1,   //
+                 T, T, T, T, T, T, T, T, 2};
+  Sprite* sprite = RlSprite(WriteRl(spec), 2);
+  ASSERT_TRUE(sprite->GetImage()->IsRl());
+  for (int frame = 0; frame < 2; ++frame) {
+    sprite->SetFrame(frame);
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 9; ++x) {
+        int entry = spec.pixels[(frame * 2 + y) * 9 + x];
+        int expected = entry == T || spec.palette[entry] == ColorKey ? 0 : 1;
+        EXPECT_EQ(SpriteHitTest(x, y, sprite, true), expected) << frame << ":" << x << "," << y;
+      }
+    }
+  }
+  delete sprite;
+}
+
+TEST_F(SpriteImageToolsTest, ExactHitOnRunLengthLevels) {
+  // With alpha levels the level decides: entry 1 (level 0) is a miss even though its colour is not the key.
+  RlSpec spec;
+  spec.width = 4;
+  spec.height = 1;
+  spec.palette = {0x0000, 0x07E0, ColorKey};
+  spec.alphas = {32, 0, 20};
+  spec.pixels = {1, 2, RlTransparent, 2};
+  Sprite* levels = RlSprite(WriteRl(spec), 1);
+  EXPECT_EQ(SpriteHitTest(0, 0, levels, true), 0);
+  EXPECT_EQ(SpriteHitTest(1, 0, levels, true), 1);
+  EXPECT_EQ(SpriteHitTest(2, 0, levels, true), 0);
+  EXPECT_EQ(SpriteHitTest(3, 0, levels, true), 1);
+  delete levels;
 }
 
 TEST_F(SpriteImageToolsTest, HitTestAddsTheLayerScrollAndCentresRotatedSprites) {
