@@ -173,11 +173,7 @@ int32_t BalloonScreen::ResultPercent() const {
 }
 
 void BalloonScreen::UpdateRating() {
-  int32_t p = ResultPercent();
-  int32_t phase = p < 40 ? 0 : p < 60 ? 1 : p < 80 ? 2 : p == 100 ? 3 : -1;
-  if (phase < 0) return;
-  UiElement* rating = hudPages.FindElement("RATING");
-  if (rating != nullptr) rating->SetPhaseChecked(phase);
+  ShowRating(ResultPercent(), 40, 60, 80);
 }
 
 void BalloonScreen::RemoveBalloon(int32_t index) {

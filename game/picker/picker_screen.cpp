@@ -263,7 +263,7 @@ void PickerScreen::CountBroken(const BeltItem* item) {
 
 void PickerScreen::UpdateRating() {
   int32_t p = ResultPercent();
-  int32_t phase = p < 80 ? 0 : p < 85 ? 1 : p < 95 ? 2 : p == 100 ? 3 : -1;
+  int32_t phase = RatingPhase(p, 80, 85, 95);
   if (phase < 0) return;
   UiElement* rating = hudPages.FindElement("RATING");
   if (rating != nullptr) rating->SetPhaseChecked(phase);

@@ -1,0 +1,232 @@
+// The picker as the player meets it: entered through the game object from a generated layout, the
+// cranes lowered with the HUD's buttons onto the moving belts, and the game judged when both cranes
+// have left: the week sum, the strike, the rating and the screen that follows.
+#include "game/effects/actor.h"
+#include "game/picker/picker_screen.h"
+#include "tests/game/minigame/minigame_fixture.h"
+
+namespace {
+
+// Buttons of the HUD: "LIFT1" at (0, 200), "LIFT2" at (40, 200).
+constexpr int32_t Lift1X = 5;
+constexpr int32_t Lift2X = 45;
+constexpr int32_t LiftY = 205;
+// Belt 1 moves left at 8 pixels a step, its items 30 wide at y 100; hook 1 (10 x 40) at x 100 goes
+// from 0 to 60 at 20 pixels a step, so its bottom-centre point (105, 100) reaches the items' row on
+// the third step after the tap.
+constexpr int32_t BeltSpeed = 8;
+constexpr int32_t HookPointX = 105;
+
+class PickerGameTest : public MiniGameTest {
+ protected:
+  void PutFiles(const std::string& pattern1, const std::string& pattern2) {
+    PutSprite("picker/items", 30, 20, 6);
+    PutSprite("picker/hook", 10, 40, 2);
+    PutSprite("picker/spot", 8, 8, 1);
+    PutSprite("picker/bg", 320, 240, 1);
+    PutSprite("picker/belt", 320, 10, 2, {}, {{"loop", 1, "", "AB", ""}, {"loop2", 1, "", "BA", ""}});
+    PutSprite("picker/alarm", 10, 10, 2, {}, {{"alarm", 1, "AB", "", ""}});
+    IniWriter ini;
+    ini.Section("1")
+        .Line("Msg", {IniQuoted("cap"), IniQuoted("GO")})
+        .Line("score", {IniQuoted("gfx/digits.spr"), "200", "0", "10", "1"})
+        .Line("itemspr", {IniQuoted("picker/items.spr")})
+        .Line("bg", {IniQuoted("picker/bg.spr"), "0", "0"})
+        .Line("items1Y", {"100"})
+        .Line("items2Y", {"180"})
+        .Line("Garbage1diffY", {"0"})
+        .Line("Garbage2diffY", {"0"})
+        .Line("belt1", {IniQuoted("picker/belt.spr"), "0", "120"})
+        .Line("belt2", {IniQuoted("picker/belt.spr"), "0", "200"})
+        .Line("itemdiffx1", {"40"})
+        .Line("itemdiffx2", {"40"})
+        .Line("speed1", {IniQuoted("-" + std::to_string(BeltSpeed) + ".0")})
+        .Line("speed2", {IniQuoted(std::to_string(BeltSpeed) + ".0")})
+        .Line("lift1", {IniQuoted("picker/hook.spr"), "100", "0", "60", IniQuoted("20.0")})
+        .Line("lift2", {IniQuoted("picker/hook.spr"), "200", "80", "140", IniQuoted("20.0")})
+        .Line("spot1", {IniQuoted("picker/spot.spr"), "100", "0", "5"})
+        .Line("spot2", {IniQuoted("picker/spot.spr"), "200", "0", "5"})
+        .Line("spr", {IniQuoted(ButtonFile), "10", "10", "7"})
+        .Line("tileset", {"1"})
+        .Line("tileset2", {"2"})
+        .Line("music", {IniQuoted("tune.xm")});
+    if (!pattern1.empty()) ini.Line("itempattern1", {IniQuoted(pattern1)});
+    if (!pattern2.empty()) ini.Line("itempattern2", {IniQuoted(pattern2)});
+    files_->Put("picker/layout.ini", ini.Text());
+    UiWriter ui;
+    for (const char* page : {"PAGE_GAME_ONELIFT", "PAGE_GAME_TWOLIFT"}) {
+      ui.Section(page);
+      ui.Picture("BUTTON", "EXIT", ButtonFile, 300, 0, 5);
+      ui.Picture("BUTTON", "LIFT1", ButtonFile, 0, 200, 5);
+      if (std::string(page) == "PAGE_GAME_TWOLIFT") ui.Picture("BUTTON", "LIFT2", ButtonFile, 40, 200, 5);
+      ui.Picture("SPRITE", "RATING", "gfx/rating.spr", 80, 220, 5);
+      ui.Picture("SPRITE", "ALARM", "picker/alarm.spr", 100, 220, 5);
+    }
+    files_->Put("picker/ui.ini", ui.Text());
+    files_->Put("picker/ui_pause.ini", PauseText());
+  }
+
+  void Start(const std::string& pattern1, const std::string& pattern2) {
+    PutFiles(pattern1, pattern2);
+    MakeGame({"PICKERSCREEN"});
+    game = new PickerScreen(surface_);
+    gGame->AddScreen(game);
+  }
+  void Enter() { ASSERT_EQ(gGame->ChangeScreen("PICKERSCREEN", 0), 1); }
+  void ToPlay() {
+    Steps(game, 33);
+    ASSERT_EQ(game->state, MiniGamePlay);
+    game->OnPointer(InputPenDown, 160, 120);
+    ASSERT_FALSE(game->caption.IsVisible());
+  }
+  // Steps until item i of belt 1 will be under hook 1 when a trip started now reaches the bottom, then
+  // taps "LIFT1".
+  void GrabFromBelt1(int32_t i) {
+    Sprite* item = game->belt1.items[i]->sprite;
+    for (int n = 0; n < 500; ++n) {
+      int32_t arrival = item->x - 3 * BeltSpeed;
+      if (arrival <= HookPointX && HookPointX < arrival + 30 && game->crane1->hook->y == 0) break;
+      game->Update();
+    }
+    Tap(game, Lift1X, LiftY);
+    ASSERT_EQ(game->crane1->descending, 1);
+  }
+  UiElement* Element(const char* name) { return game->hudPages.FindElement(name); }
+  int32_t StepsWhilePlaying(int32_t limit) {
+    int32_t n = 0;
+    while (game->state == MiniGamePlay && gCurrentScreen == game && n < limit) {
+      game->Update();
+      ++n;
+    }
+    return n;
+  }
+  void RunToFinish() {
+    for (int i = 0; i < 2000 && gCurrentScreen == game; ++i) game->Update();
+  }
+
+  PickerScreen* game = nullptr;
+};
+
+TEST_F(PickerGameTest, EntryBuildsBeltsCranesAndTheTwoLiftPage) {
+  Start("2001", "12");
+  SetCareer(1, 0, 40);
+  Enter();
+  EXPECT_EQ(gGame->profile.careerGame, CareerStepPicker);
+  EXPECT_EQ(game->state, MiniGameFadeIn);
+  EXPECT_EQ(game->counter.shownValue, 40);
+  EXPECT_EQ(game->garbageTotal, 2);
+  ASSERT_EQ(game->belt1.items.count, 2);
+  ASSERT_EQ(game->belt2.items.count, 2);
+  // Belt 1 comes from the right, belt 2 (moving right) from the left.
+  EXPECT_EQ(game->belt1.items[0]->sprite->x, 320);
+  EXPECT_EQ(game->belt1.items[1]->sprite->x, 320 + 30 + 2 * 40);
+  EXPECT_EQ(game->belt2.items[0]->sprite->x, -30);
+  EXPECT_EQ(game->belt2.items[1]->sprite->x, -60);
+  EXPECT_EQ(game->belt2.items[0]->sprite->z, 1000u);
+  EXPECT_EQ(game->belt1.items[0]->sprite->frame, 0 + 5 / 2 + 1);  // garbage of tile 1
+  EXPECT_EQ(game->belt2.items[0]->sprite->frame, 1);               // good item of tile 2
+  EXPECT_EQ(game->belt2.items[1]->sprite->frame, 1 + 5 / 2 + 1);   // garbage of tile 2
+  EXPECT_EQ(game->crane1->done, 0);
+  EXPECT_EQ(game->crane2->done, 0);
+  EXPECT_EQ(game->crane1->hook->z, static_cast<uint32_t>(PickerHookZ));
+  EXPECT_EQ(game->crane1->speed, 20 * 65536);
+  EXPECT_NE(game->hudPages.FindElementInPage("PAGE_GAME_TWOLIFT", "LIFT2"), nullptr);
+  EXPECT_NE(Element("LIFT2"), nullptr);  // the two-lift page is shown
+  // Nothing moves before the caption is gone.
+  Steps(game, 33 + 10);
+  EXPECT_EQ(game->belt1.items[0]->sprite->x, 320);
+  Tap(game, Lift1X, LiftY);  // only hides the caption
+  EXPECT_EQ(game->crane1->descending, 0);
+  Steps(game, 1);
+  EXPECT_EQ(game->belt1.items[0]->sprite->x, 320 - BeltSpeed);
+}
+
+TEST_F(PickerGameTest, GarbageRemovedWinsAndTheGoodItemCostsFive) {
+  Start("20202", "");
+  SetCareer(1, 0, 100);
+  gGame->profile.weekSum = 30;
+  Enter();
+  ToPlay();
+  EXPECT_EQ(Element("LIFT2"), nullptr);  // the one-lift page
+  EXPECT_EQ(game->crane2->leaving, 1);
+  GrabFromBelt1(0);
+  GrabFromBelt1(1);
+  GrabFromBelt1(2);
+  // Two of three garbage items broken so far at most; let the last trip end.
+  StepsWhilePlaying(10);
+  EXPECT_EQ(game->garbageBroken, 3);
+  EXPECT_EQ(game->goodBroken, 0);
+  EXPECT_EQ(game->counter.targetValue, 115);
+  EXPECT_EQ(Element("RATING")->sprite->frame, 3);
+  EXPECT_GE(game->actors.count, 4);
+  // The belt runs empty, crane 1 leaves, and the game is won with 100.
+  StepsWhilePlaying(2000);
+  EXPECT_EQ(game->crane1->done, 1);
+  EXPECT_EQ(game->crane2->done, 1);
+  EXPECT_EQ(game->state, MiniGameFadeOut);
+  EXPECT_EQ(gGame->profile.weekSum, 130);
+  EXPECT_EQ(gGame->profile.strikes, 0);
+  RunToFinish();
+  EXPECT_EQ(Recorder("MEMORYSCREEN")->enters, 1);
+  EXPECT_EQ(gGame->profile.careerScore, 115);
+}
+
+TEST_F(PickerGameTest, GoodItemGrabbedRaisesTheAlarmAtTheTop) {
+  Start("1", "");
+  SetCareer(1, 0, 100);
+  Enter();
+  ToPlay();
+  GrabFromBelt1(0);
+  for (int n = 0; n < 10 && game->held1 == nullptr; ++n) game->Update();
+  ASSERT_NE(game->held1, nullptr);
+  EXPECT_EQ(game->counter.targetValue, 95);  // at the grab
+  EXPECT_LT(Element("ALARM")->sprite->animation, 0);
+  for (int n = 0; n < 10 && game->held1 != nullptr; ++n) game->Update();
+  EXPECT_EQ(game->goodBroken, 1);
+  EXPECT_GE(Element("ALARM")->sprite->animation, 0);  // at the break, back at the top
+}
+
+TEST_F(PickerGameTest, LettingTheGarbagePassIsALostGame) {
+  Start("2020", "");
+  SetCareer(1, 2, 0);
+  Enter();
+  ToPlay();
+  StepsWhilePlaying(3000);
+  EXPECT_EQ(game->state, MiniGameBoss);
+  EXPECT_EQ(gGame->profile.weekSum, 0);
+  EXPECT_EQ(gGame->profile.strikes, 3);
+  EXPECT_EQ(game->boss->frame, 2);
+  RunToFinish();
+  EXPECT_EQ(Recorder("MENUSCREEN")->enters, 1);
+  EXPECT_EQ(Recorder("MENUSCREEN")->lastParam, 1);  // fired: the high-score page
+}
+
+TEST_F(PickerGameTest, PracticeLevelWithoutGarbageIsWonAndGoesUpALevel) {
+  Start("111", "");
+  SetPractice(1, 7);
+  Enter();
+  ToPlay();
+  StepsWhilePlaying(3000);
+  EXPECT_EQ(game->state, MiniGameFadeOut);
+  EXPECT_EQ(game->ResultPercent(), 100);
+  // The won practice game enters the picker again, one level higher, with the score carried.
+  for (int i = 0; i < 2000 && gGame->profile.practiceLevel == 1; ++i) game->Update();
+  EXPECT_EQ(gGame->profile.practiceLevel, 2);
+  EXPECT_EQ(gGame->profile.practiceScore, 7);
+  EXPECT_EQ(gGame->profile.practiceFailed, 0);
+  EXPECT_EQ(gCurrentScreen, game);
+}
+
+TEST_F(PickerGameTest, MissingSectionLeavesAnIdleScreen) {
+  Start("2", "");
+  SetCareer(5, 0, 0);  // no section "5"
+  Enter();
+  EXPECT_EQ(game->state, MiniGameIdle);
+  EXPECT_EQ(game->crane1, nullptr);
+  Steps(game, 50);
+  Tap(game, Lift1X, LiftY);
+  EXPECT_EQ(game->OnKey(InputKeyDown, GameKeyApp1, 0), 0);
+  ASSERT_EQ(gGame->ChangeScreen("MENUSCREEN", 0), 1);
+}
+
+}  // namespace
