@@ -19,7 +19,7 @@ builder=build/default/tools/make_assets
 archive="$game_dir/data.zip"
 if [ -x "$builder" ] && { [ ! -f "$archive" ] || [ "$builder" -nt "$archive" ]; }; then
   echo "building $archive"
-  "$builder" "$archive"
+  "$builder" "$game_dir"
 fi
 if [ ! -f "$archive" ]; then
   echo "note: $archive does not exist (no archive builder yet); the game stops at its first missing picture" >&2

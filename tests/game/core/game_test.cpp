@@ -162,13 +162,18 @@ TEST_F(GameTest, GoToScreenWritesTheProfileEveryTimeEvenUnchanged) {
 }
 
 TEST_F(GameTest, FocusLossMutesBothMixingUnitsAndRegainUnmutes) {
-  gGame = new Game();
+  Build();
   ASSERT_TRUE(kit->initialised);
-  gGame->OnFocusLost();
+  // The window procedure reaches the game as the current screen's manager.
+  MainWindowProc(gMainWindow, WM_KILLFOCUS, 0, 0);
   EXPECT_FALSE(kit->UnitActive(false));
   EXPECT_FALSE(kit->UnitActive(true));
-  gGame->OnFocusRegained();
+  MainWindowProc(gMainWindow, WM_SETFOCUS, 0, 0);
   EXPECT_TRUE(kit->UnitActive(false));
+  EXPECT_TRUE(kit->UnitActive(true));
+  gGame->OnFocusLost();
+  EXPECT_FALSE(kit->UnitActive(true));
+  gGame->OnFocusRegained();
   EXPECT_TRUE(kit->UnitActive(true));
   // Power suspend and resume leave the sound alone.
   kit->calls.clear();
