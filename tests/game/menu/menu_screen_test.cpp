@@ -60,10 +60,10 @@ class MenuScreenTest : public GameScreenTest {
   void SetUp() override {
     GameScreenTest::SetUp();
     AddSprite("balloon/balloons.spr", "balloons.bmp", BalloonW, BalloonH, 6);
-    files->Put("menu_ui.ini", MenuUiFile());
   }
 
-  void Start() {
+  void Start(bool withPages = true) {
+    if (withPages) files->Put("menu_ui.ini", MenuUiFile());
     StartGame([](DisplaySurface* d) -> Screen* { return new MenuScreen(d, "MENUSCREEN"); }, "MENUSCREEN");
     menu = static_cast<MenuScreen*>(tested);
   }
@@ -365,6 +365,35 @@ TEST_F(MenuScreenTest, ExitSavesTheSettingsAndStartsTheExitSequence) {
   EXPECT_EQ(exitStub->enters, 1);
   gSequenceScreen = nullptr;
   gCurrentScreen = nullptr;
+}
+
+TEST_F(MenuScreenTest, AMissingPageFileLeavesAMenuWithoutPages) {
+  Start(false);
+  Enter(0);
+  EXPECT_EQ(menu->pages.currentPage, nullptr);
+  for (int i = 0; i < 12; ++i) menu->Update();
+  for (MenuBalloon* b : menu->balloons) EXPECT_EQ(b->sprite->alpha, 0);
+  Tap(menu, 15, 15);
+  EXPECT_EQ(menu->OnKey(InputKeyDown, GameKeyReturn, 0), 1);
+  EXPECT_EQ(gCurrentScreen, menu);
+}
+
+TEST_F(MenuScreenTest, OddPageAndBalloonFilesAreTakenSafely) {
+  // High-score rows named on pictures instead of texts, and a balloon wider than the scene.
+  UiWriter ui;
+  ui.Section("PAGE_HIGHSCORE");
+  ui.Picture("SPRITE", "name1", "ui/button.spr", 10, 20, 1);
+  ui.Picture("BUTTON", "score2", "ui/button.spr", 10, 40, 1);
+  ui.Text("icon3", "1", "uifont", 10, 60, 1, "0", 300, "", "AB");
+  files->Put("menu_ui.ini", ui.Text());
+  AddSprite("balloon/balloons.spr", "balloons.bmp", BackBufferWidth + 80, BalloonH, 6);
+  Start(false);
+  Enter(1);
+  EXPECT_EQ(PageName(), "PAGE_HIGHSCORE");
+  EXPECT_EQ(ReadText(menu->pages.FindElement("icon3")->sprite), "AB");
+  for (MenuBalloon* b : menu->balloons) EXPECT_EQ(b->baseX, 0);
+  for (int i = 0; i < 300; ++i) menu->Update();
+  for (MenuBalloon* b : menu->balloons) EXPECT_EQ(b->baseX, 0);
 }
 
 }  // namespace
