@@ -105,6 +105,11 @@ class GameCoreTest : public ::testing::Test {
 
   // The main window as the shell makes it, and the display surface opened on it.
   void OpenDisplay() {
+    OpenWindow();
+    display = CreateDisplaySurface();
+    ASSERT_NE(display, nullptr);
+  }
+  void OpenWindow() {
     WNDCLASSW wc = {};
     wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = u"Velmar";
@@ -112,8 +117,6 @@ class GameCoreTest : public ::testing::Test {
     gMainWindow = CreateWindowExW(0, u"Velmar", u"Quimbel", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
                                   nullptr, nullptr);
     ASSERT_NE(gMainWindow, nullptr);
-    display = CreateDisplaySurface();
-    ASSERT_NE(display, nullptr);
   }
   void CloseDisplay() {
     if (display != nullptr) {

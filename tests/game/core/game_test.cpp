@@ -308,14 +308,7 @@ TEST_F(GameTest, PracticeModeIsOnlyPlayMode2) {
 // ---- the engine's hooks ----
 
 TEST_F(GameTest, StartupRegistersTheEightScreensAndTheSequenceWhichIsEnteredFirst) {
-  OpenDisplay();
-  CloseDisplay();  // GameStartup makes its own display on the main window
-  OpenDisplay();
-  DisplaySurface* mine = display;
-  display = nullptr;
-  mine->Close();
-  delete mine;
-
+  OpenWindow();  // GameStartup makes the display on the main window
   ASSERT_EQ(GameStartup(), 1);
   ASSERT_NE(gGame, nullptr);
   const char* names[] = {"MENUSCREEN",     "PUZZLESCREEN",  "MEMORYSCREEN", "PICKERSCREEN", "SELECTORSCREEN",
