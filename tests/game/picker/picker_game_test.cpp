@@ -19,7 +19,7 @@ constexpr int32_t HookPointX = 105;
 
 class PickerGameTest : public MiniGameTest {
  protected:
-  void PutFiles(const std::string& pattern1, const std::string& pattern2) {
+  void PutFiles(const std::string& pattern1, const std::string& pattern2, const std::string& lift2Speed) {
     PutSprite("picker/items", 30, 20, 6);
     PutSprite("picker/hook", 10, 40, 2);
     PutSprite("picker/spot", 8, 8, 1);
@@ -43,7 +43,7 @@ class PickerGameTest : public MiniGameTest {
         .Line("speed1", {IniQuoted("-" + std::to_string(BeltSpeed) + ".0")})
         .Line("speed2", {IniQuoted(std::to_string(BeltSpeed) + ".0")})
         .Line("lift1", {IniQuoted("picker/hook.spr"), "100", "0", "60", IniQuoted("20.0")})
-        .Line("lift2", {IniQuoted("picker/hook.spr"), "200", "80", "140", IniQuoted("20.0")})
+        .Line("lift2", {IniQuoted("picker/hook.spr"), "200", "80", "140", IniQuoted(lift2Speed)})
         .Line("spot1", {IniQuoted("picker/spot.spr"), "100", "0", "5"})
         .Line("spot2", {IniQuoted("picker/spot.spr"), "200", "0", "5"})
         .Line("spr", {IniQuoted(ButtonFile), "10", "10", "7"})
@@ -66,8 +66,8 @@ class PickerGameTest : public MiniGameTest {
     files_->Put("picker/ui_pause.ini", PauseText());
   }
 
-  void Start(const std::string& pattern1, const std::string& pattern2) {
-    PutFiles(pattern1, pattern2);
+  void Start(const std::string& pattern1, const std::string& pattern2, const std::string& lift2Speed = "20.0") {
+    PutFiles(pattern1, pattern2, lift2Speed);
     MakeGame({"PICKERSCREEN"});
     game = new PickerScreen(surface_);
     gGame->AddScreen(game);
@@ -215,6 +215,19 @@ TEST_F(PickerGameTest, PracticeLevelWithoutGarbageIsWonAndGoesUpALevel) {
   EXPECT_EQ(gGame->profile.practiceScore, 7);
   EXPECT_EQ(gGame->profile.practiceFailed, 0);
   EXPECT_EQ(gCurrentScreen, game);
+}
+
+TEST_F(PickerGameTest, HookWithoutSpeedStillLeavesSoTheGameEnds) {
+  // A crane that could never rise out would keep the game from ending: it moves a pixel a step.
+  Start("1", "1", "0");
+  SetCareer(1, 0, 0);
+  Enter();
+  EXPECT_EQ(game->crane2->speed, 65536);
+  ToPlay();
+  StepsWhilePlaying(3000);
+  EXPECT_EQ(game->crane2->done, 1);
+  EXPECT_EQ(game->crane2->hook->y, -40);
+  EXPECT_EQ(game->state, MiniGameFadeOut);
 }
 
 TEST_F(PickerGameTest, MissingSectionLeavesAnIdleScreen) {
