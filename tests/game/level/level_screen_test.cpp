@@ -256,4 +256,18 @@ TEST_F(LevelScreenTest, WithoutALayoutThePictureStillFadesInAndNextWorks) {
   EXPECT_EQ(gGame->profile.week, 8);
 }
 
+TEST_F(LevelScreenTest, AFailedChangeCountsTheWeekOnce) {
+  Start();
+  // No screen answers to the puzzle's name any more.
+  stubs["PUZZLESCREEN"]->name[0] = 'X';
+  gGame->profile.week = 2;
+  Enter();
+  Updates(40);
+  Click(level, level->pages, "NEXT");
+  Updates(34 + 50);
+  EXPECT_EQ(gCurrentScreen, level);
+  EXPECT_EQ(gGame->profile.week, 3);
+  EXPECT_EQ(files->Writes("profile.dat"), 1);
+}
+
 }  // namespace
