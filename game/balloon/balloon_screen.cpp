@@ -11,7 +11,6 @@
 #include "velmar/gfx/sprite.h"
 #include "velmar/gfx/sprite_layer.h"
 #include "velmar/ini/ini_reader.h"
-#include "velmar/ui/ui_element.h"
 
 namespace {
 

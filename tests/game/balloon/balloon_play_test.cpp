@@ -72,9 +72,9 @@ struct HitCase {
 TEST_F(BalloonTest, ShotTakesTheTopmostOpaquePixel) {
   MakeScreen(2, 2);
   Launch(2);
-  // Balloon 1 is drawn over balloon 0 (same z, later in the list). Their opaque parts: columns 54..69
-  // and 60..79 ... shifted by the clear columns: balloon 0 covers x 50..69, opaque from 54; balloon 1
-  // covers 60..79, opaque from 64.
+  // Balloon 1 is drawn over balloon 0 (same z, later in the list). Balloon 0 covers x 50..69, opaque
+  // from 54; balloon 1 covers x 60..79, opaque from 64; both y 40..69. Where balloon 1's clear columns
+  // lie over balloon 0, the shot goes through to balloon 0.
   Place(0, 50, 40, 0);
   Place(1, 60, 40, 1);
   auto opaque = [](int32_t left, int32_t x, int32_t y) {
@@ -180,7 +180,9 @@ TEST_F(BalloonTest, EscapesAtTheTopThinTheFieldByOne) {
     int32_t count = screen->balloons.count;
     screen->MoveBalloons();
     launched += left - screen->balloonsLeft;
-    if (left > 0 && screen->balloons.count < count) EXPECT_EQ(count, 4) << "removed with a free place";
+    if (left > 0 && screen->balloons.count < count) {
+      EXPECT_EQ(count, 4) << "removed with a free place";
+    }
     if (screen->balloonsLeft > 0 && screen->balloons.count < fewest) fewest = screen->balloons.count;
     ++steps;
   }

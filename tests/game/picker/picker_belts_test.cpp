@@ -219,7 +219,9 @@ TEST_F(PickerTest, CraneGoesDownToTheBottomAndBackUpOnItsOwn) {
   for (int32_t y : up) {
     crane->Step();
     EXPECT_EQ(crane->hook->y, y);
-    if (y != 10) EXPECT_EQ(crane->Lower(), 0);  // still rising: ignored
+    if (y != 10) {
+      EXPECT_EQ(crane->Lower(), 0);  // still rising: ignored
+    }
   }
   crane->Step();
   EXPECT_EQ(crane->hook->y, 10);
