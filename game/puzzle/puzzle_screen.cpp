@@ -56,6 +56,8 @@ void PuzzleScreen::Enter(int32_t) {
   destMarker = nullptr;
   selectedTile = -1;
   tableX = tableY = tileSize = mixing = timeBonus = 0;
+  mixDelay = PuzzleFirstMixDelay;
+  mixesLeft = 0;
   tiles.Clear();
 
   IniReader layout;
@@ -116,7 +118,7 @@ void PuzzleScreen::BuildTiles() {
   tiles.Clear();
   if (picture == nullptr || tileSize < 1) return;
   int32_t columns = picture->w / tileSize;
-  int32_t rows = picture->FrameHeight() / tileSize;
+  int32_t rows = picture->h / tileSize;  // one frame's height
   for (int32_t c = 0; c < columns; ++c) {
     for (int32_t r = 0; r < rows; ++r) {
       PuzzleTile* tile = new PuzzleTile();

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -103,6 +104,7 @@ class MiniGameTest : public ::testing::Test {
     PutSprite("gfx/rating", 16, 16, 4);
     PutSprite("gfx/hintnum", 10, 10, 10);
     PutSprite("gfx/alarm", 10, 10, 2, {}, {{"LoopAlarm", 1, "", "AB", ""}, {"LoopAlarmFast", 1, "", "BA", ""}});
+    for (int kind = 1; kind <= 6; ++kind) PutSprite("balloon/balloon" + std::to_string(kind) + "_piece", 6, 6);
     PutEffects();
     PutMusic("tune.xm");
   }
@@ -214,15 +216,21 @@ class MiniGameTest : public ::testing::Test {
 
   void PutMusic(const std::string& name) { files_->Put("music/" + name, std::string(64, 'x')); }
 
-  // The effects played since the last reset of the kit's log, in order, told apart by their samples.
+  // From now on EffectsPlayed lists only what plays after this point.
+  void MarkEffects() { effectsMark_ = AllEffectsPlayed().size(); }
+  // The effects played since the last MarkEffects, in order, told apart by their samples.
   std::vector<std::string> EffectsPlayed() {
+    std::vector<std::string> all = AllEffectsPlayed();
+    return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min(effectsMark_, all.size())),
+                                    all.end());
+  }
+  std::vector<std::string> AllEffectsPlayed() {
     RecordingAudioKit* kit = HeadlessAudioKit();
     std::vector<std::string> samples;  // by load order: s1, s2, ...
     std::vector<std::string> played;
     const std::vector<std::string>& names = MiniGameEffectNames();
     for (const std::string& line : kit->calls) {
       if (line.rfind("LoadSample ", 0) == 0) {
-        std::vector<uint8_t> data;
         std::string who = "?";
         int length = std::stoi(line.substr(line.find_last_of(' ') + 1));
         for (size_t i = 0; i < names.size(); ++i) {
@@ -276,6 +284,20 @@ class MiniGameTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) screen->Update();
   }
 
+  // The scene drawn whole into a 320 x 240 picture.
+  static std::vector<Rgb565> Render(Scene* scene) {
+    std::vector<Rgb565> pixels(BackBufferWidth * BackBufferHeight, 0);
+    DrawTarget target{16, 2, BackBufferWidth * 2, reinterpret_cast<uint8_t*>(pixels.data()), 0, 0,
+                      BackBufferWidth, BackBufferHeight};
+    scene->InvalidateAll();
+    scene->Render(&target);
+    scene->ResetDirty();
+    return pixels;
+  }
+  static Rgb565 To565(uint32_t rgb) {
+    return static_cast<Rgb565>(((rgb >> 19) & 0x1F) << 11 | ((rgb >> 10) & 0x3F) << 5 | ((rgb >> 3) & 0x1F));
+  }
+
   // The bytes of a file of the game directory; empty when it does not exist.
   std::vector<uint8_t> GameFile(const std::string& name) {
     std::ifstream in(dir_ + "/" + name, std::ios::binary);
@@ -312,4 +334,5 @@ class MiniGameTest : public ::testing::Test {
   FileSystem* savedFileSystem_ = nullptr;
   MemoryFileSource* files_ = nullptr;
   std::map<std::string, RecordingScreen*> recorders_;
+  size_t effectsMark_ = 0;
 };

@@ -341,7 +341,7 @@ TEST_F(FrameTest, ThirdStrikeFiresAndEndsTheCareer) {
   std::snprintf(gGame->profile.name, sizeof gGame->profile.name, "ABC");
   EnterGame();
   ToPlay();
-  HeadlessAudioKit()->calls.clear();
+  MarkEffects();
   game_->LoseGame(0);
   EXPECT_EQ(game_->boss->frame, 2);
   EXPECT_EQ(gGame->profile.strikes, 3);

@@ -1,0 +1,360 @@
+// The memory game: the deal, turning pairs (match, wrong pair, a third card), the last pair opening by
+// itself, hints and their cost, the rating, taps after the time-out, the loss and the win.
+#include "game/memory/memory_screen.h"
+
+#include <map>
+
+#include "tests/game/minigame/minigame_fixture.h"
+
+namespace {
+
+constexpr int TableX = 20;
+constexpr int TableY = 20;
+constexpr int Box = 30;
+constexpr int DiffX = 4;
+constexpr int DiffY = 6;
+constexpr int BalloonStart = 200;
+constexpr int BalloonEnd = 150;
+
+struct MemoryLayout {
+  int columns = 4, rows = 3;
+  int hints = 2;
+  int gametime = 60;
+  int balloonEnd = BalloonEnd;
+  bool pictures = true;
+};
+
+class MemoryTest : public MiniGameTest {
+ protected:
+  void Put(const MemoryLayout& l) {
+    PutSprite("gfx/box", Box, Box, 3);
+    PutSprite("gfx/icon", Box, Box, 8);
+    PutSprite("gfx/balloon", 20, 20, 2);
+    PutSprite("gfx/steam", 10, 10, 2, {}, {{"Loop", 1, "", "AB", ""}});
+    IniWriter ini;
+    ini.Section("1");
+    ini.Line("Msg", {IniQuoted("cap"), IniQuoted("GO")});
+    ini.Line("score", {IniQuoted("gfx/digits.spr"), "0", "0", "50", "9"});
+    ini.Line("tablex", {std::to_string(TableX)});
+    ini.Line("tabley", {std::to_string(TableY)});
+    ini.Line("boxsize", {std::to_string(Box)});
+    ini.Line("row", {std::to_string(l.rows)});
+    ini.Line("column", {std::to_string(l.columns)});
+    ini.Line("diffx", {std::to_string(DiffX)});
+    ini.Line("diffy", {std::to_string(DiffY)});
+    ini.Line("maxhint", {std::to_string(l.hints)});
+    if (l.pictures) {
+      ini.Line("boxgfx", {IniQuoted("gfx/box.spr")});
+      ini.Line("icongfx", {IniQuoted("gfx/icon.spr")});
+    }
+    ini.Line("balloon", {IniQuoted("gfx/balloon.spr"), "250", std::to_string(BalloonStart),
+                         std::to_string(l.balloonEnd)});
+    ini.Line("gametime", {std::to_string(l.gametime)});
+    ini.Line("effect", {IniQuoted("gfx/steam.spr"), "200", "0"});
+    ini.Line("music", {IniQuoted("tune.xm")});
+    files_->Put("memory/layout.ini", ini.Text());
+    files_->Put("memory/ui.ini", HudText());
+    files_->Put("memory/ui_pause.ini", PauseText());
+  }
+
+  MemoryScreen* Start(const MemoryLayout& l = MemoryLayout()) {
+    Put(l);
+    MakeGame({"MEMORYSCREEN"});
+    memory_ = new MemoryScreen(surface_);
+    gGame->AddScreen(memory_);
+    SetCareer(1, 0, 0);
+    EXPECT_EQ(gGame->ChangeScreen("MEMORYSCREEN", 0), 1);
+    return memory_;
+  }
+  void ToPlay() {
+    Steps(memory_, 33);
+    ASSERT_EQ(memory_->state, MiniGamePlay);
+    EXPECT_EQ(memory_->OnPointer(InputPenDown, 5, 230), 0);  // hides the caption, turns no card
+    ASSERT_FALSE(memory_->caption.IsVisible());
+    EXPECT_EQ(memory_->firstCard, -1);
+  }
+  void TapCard(int index) {
+    const Sprite* box = memory_->cards[index]->box;
+    memory_->OnPointer(InputPenDown, box->x, box->y);
+    memory_->OnPointer(InputPenUp, box->x, box->y);
+  }
+  int32_t Face(int index) { return memory_->cards[index]->icon->frame; }
+  int32_t BoxAlpha(int index) { return memory_->cards[index]->box->alpha; }
+  // The first card other than `of` with the same face, and the first with another face.
+  int Partner(int of) {
+    for (int i = 0; i < memory_->cards.count; ++i) {
+      if (i != of && Face(i) == Face(of)) return i;
+    }
+    return -1;
+  }
+  int Stranger(int of) {
+    for (int i = 0; i < memory_->cards.count; ++i) {
+      if (Face(i) != Face(of)) return i;
+    }
+    return -1;
+  }
+  // Finds and takes off the pair of card `first`: two taps, the 16 steps of uncovering and the one
+  // that finds both open.
+  void FindPair(int first) {
+    int partner = Partner(first);
+    ASSERT_GE(partner, 0);
+    TapCard(first);
+    TapCard(partner);
+    Steps(memory_, 17);
+  }
+  int RatingFrame() { return memory_->hudPages.FindElementInPage("PAGE_GAME", "RATING")->sprite->frame; }
+
+  MemoryScreen* memory_ = nullptr;
+};
+
+TEST_F(MemoryTest, DealLaysOutTheGridColumnByColumnWithEveryFaceTwice) {
+  Start();
+  ASSERT_EQ(memory_->cards.count, 12);
+  std::map<int32_t, int> faces;
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 3; ++r) {
+      const MemoryCard* card = memory_->cards[c * 3 + r];
+      int x = TableX + (Box + DiffX) * c, y = TableY + (Box + DiffY) * r;
+      EXPECT_EQ(card->icon->x, x);
+      EXPECT_EQ(card->icon->y, y);
+      EXPECT_EQ(card->icon->z, 1u);
+      EXPECT_EQ(card->box->x, x + Box / 2);  // drawn around its centre
+      EXPECT_EQ(card->box->y, y + Box / 2);
+      EXPECT_EQ(card->box->z, 2u);
+      EXPECT_EQ(card->box->alpha, 32);
+      EXPECT_EQ(card->box->flags & (ALPHA_LAYER | RZ_ROTOZOOMED), ALPHA_LAYER | RZ_ROTOZOOMED);
+      EXPECT_GE(card->box->frame, 0);
+      EXPECT_LE(card->box->frame, 2);
+      ++faces[card->icon->frame];
+    }
+  }
+  ASSERT_EQ(faces.size(), 6u);
+  for (int f = 0; f < 6; ++f) EXPECT_EQ(faces[f], 2) << f;
+}
+
+TEST_F(MemoryTest, MatchingPairLeavesTheTable) {
+  Start();
+  ToPlay();
+  MarkEffects();
+  TapCard(0);
+  EXPECT_EQ(memory_->firstCard, 0);
+  Steps(memory_, 16);
+  EXPECT_EQ(BoxAlpha(0), 0);
+  Steps(memory_, 40);  // a lone open card waits
+  EXPECT_EQ(memory_->firstCard, 0);
+  TapCard(0);  // the open card itself: nothing
+  EXPECT_EQ(memory_->secondCard, -1);
+  int partner = Partner(0);
+  int32_t face = Face(0);
+  const int32_t spritesBefore = memory_->gameLayer->Count();
+  TapCard(partner);
+  EXPECT_EQ(memory_->secondCard, partner);
+  Steps(memory_, 16);
+  EXPECT_EQ(BoxAlpha(partner), 0);
+  EXPECT_EQ(memory_->cards.count, 12);
+  Steps(memory_, 1);
+  EXPECT_EQ(memory_->cards.count, 10);
+  for (int i = 0; i < 10; ++i) EXPECT_NE(Face(i), face);
+  EXPECT_EQ(memory_->firstCard, -1);
+  EXPECT_EQ(memory_->secondCard, -1);
+  EXPECT_EQ(RatingFrame(), 0);  // counted before the pair left: 0 %
+  std::vector<std::string> played = EffectsPlayed();
+  EXPECT_EQ(played, (std::vector<std::string>{"memoryreveal", "memoryreveal", "memorymatch"}));
+  EXPECT_EQ(memory_->gameLayer->Count(), spritesBefore - 4);
+}
+
+TEST_F(MemoryTest, WrongPairWaitsThenCovers) {
+  Start();
+  ToPlay();
+  int a = 0, b = Stranger(0);
+  MarkEffects();
+  TapCard(a);
+  TapCard(b);
+  Steps(memory_, 16);
+  EXPECT_EQ(memory_->revealPhase, MemoryUncover);
+  Steps(memory_, 1);
+  EXPECT_EQ(memory_->revealPhase, MemoryCover);
+  EXPECT_EQ(memory_->phaseDelay, 30);
+  Steps(memory_, 30);
+  EXPECT_EQ(BoxAlpha(a), 0);
+  Steps(memory_, 10);  // 3 per step: 30 after ten steps
+  EXPECT_EQ(BoxAlpha(a), 30);
+  Steps(memory_, 1);
+  EXPECT_EQ(BoxAlpha(a), 32);
+  EXPECT_EQ(BoxAlpha(b), 32);
+  EXPECT_EQ(memory_->firstCard, a);
+  Steps(memory_, 1);  // the step that finds both covered
+  EXPECT_EQ(memory_->firstCard, -1);
+  EXPECT_EQ(memory_->revealPhase, MemoryUncover);
+  EXPECT_EQ(memory_->cards.count, 12);
+  EXPECT_EQ(Played("memoryhide"), 1);
+}
+
+TEST_F(MemoryTest, ThirdCardCoversTheOpenPairAtOnce) {
+  Start();
+  ToPlay();
+  int a = 0, b = Stranger(0);
+  int c = (b == 1) ? 2 : 1;
+  TapCard(a);
+  TapCard(b);
+  Steps(memory_, 20);  // the wrong pair waits
+  MarkEffects();
+  TapCard(c);
+  EXPECT_EQ(BoxAlpha(a), 32);
+  EXPECT_EQ(BoxAlpha(b), 32);
+  EXPECT_EQ(memory_->firstCard, c);
+  EXPECT_EQ(memory_->secondCard, -1);
+  EXPECT_EQ(memory_->revealPhase, MemoryUncover);
+  EXPECT_TRUE(EffectsPlayed().empty());
+  // A tap on no card changes nothing.
+  TapCard(Partner(c));
+  Steps(memory_, 3);
+  memory_->OnPointer(InputPenDown, 300, 200);
+  EXPECT_NE(memory_->secondCard, -1);
+}
+
+TEST_F(MemoryTest, LastPairOpensByItselfAndWins) {
+  MemoryLayout l;
+  l.columns = 2;
+  l.rows = 2;
+  Start(l);
+  SetCareer(1, 0, 40);
+  gGame->profile.weekSum = 0;
+  gGame->ChangeScreen("MEMORYSCREEN", 0);
+  ToPlay();
+  FindPair(0);
+  ASSERT_EQ(memory_->cards.count, 2);
+  EXPECT_EQ(memory_->firstCard, 0);
+  EXPECT_EQ(memory_->secondCard, 1);
+  // Taps are not taken with two cards left.
+  TapCard(0);
+  EXPECT_EQ(memory_->secondCard, 1);
+  Steps(memory_, 17);
+  EXPECT_EQ(memory_->cards.count, 0);
+  EXPECT_EQ(RatingFrame(), 3);
+  EXPECT_EQ(memory_->state, MiniGameBonus);
+  EXPECT_EQ(gGame->profile.weekSum, 100);
+  for (int i = 0; i < 3000 && gCurrentScreen == memory_; ++i) memory_->Update();
+  EXPECT_EQ(gCurrentScreen, Recorder("SELECTORSCREEN"));
+  EXPECT_GT(gGame->profile.careerScore, 140);
+}
+
+TEST_F(MemoryTest, HintsShakeThePartnerOfTheOpenCard) {
+  MemoryLayout l;
+  l.hints = 1;
+  Start(l);
+  ToPlay();
+  UiElement* hintNum = memory_->hudPages.FindElement("HINTNUM");
+  MarkEffects();
+  // No card open: nothing, and no cost.
+  memory_->OnPointer(InputPenDown, 305, 45);
+  EXPECT_EQ(memory_->shakingCard, -1);
+  EXPECT_EQ(memory_->hintsLeft, 1);
+  TapCard(0);
+  int partner = Partner(0);
+  memory_->OnPointer(InputPenDown, 305, 45);
+  EXPECT_EQ(memory_->shakingCard, partner);
+  EXPECT_EQ(memory_->hintsLeft, 0);
+  EXPECT_EQ(hintNum->sprite->frame, 0);
+  EXPECT_EQ(Played("memoryhint"), 1);
+  for (int i = 0; i < 19; ++i) {
+    memory_->Update();
+    Fixed16 angle = memory_->cards[partner]->box->angle;
+    int32_t degrees = (angle < 0 ? -angle : angle) >> 16;
+    EXPECT_GE(degrees, 8);
+    EXPECT_LE(degrees, 15);
+  }
+  memory_->Update();
+  EXPECT_EQ(memory_->shakingCard, -1);
+  EXPECT_EQ(memory_->cards[partner]->box->angle, 0);
+  // The same card again: free, also with no hint left; through the hint button.
+  EXPECT_EQ(memory_->OnKey(InputKeyDown, GameKeyApp1, 0), 1);
+  EXPECT_EQ(memory_->shakingCard, partner);
+  EXPECT_EQ(memory_->hintsLeft, 0);
+  EXPECT_EQ(Played("memoryhint"), 1);
+  Steps(memory_, 20);
+  // Another open card with no hint left: nothing.
+  memory_->firstCard = Stranger(0);
+  memory_->OnKey(InputKeyDown, GameKeyApp1, 0);
+  EXPECT_EQ(memory_->shakingCard, -1);
+}
+
+TEST_F(MemoryTest, PairFoundWhileItsCardShakesLeavesNoStaleIndex) {
+  Start();
+  ToPlay();
+  // Open a card near the end of the list whose partner comes later, hint, then find the pair at once.
+  int first = -1;
+  for (int i = 0; i < 12 && first < 0; ++i) {
+    if (Partner(i) > i) first = i;
+  }
+  ASSERT_GE(first, 0);
+  TapCard(first);
+  memory_->OnKey(InputKeyDown, GameKeyApp1, 0);
+  int partner = memory_->shakingCard;
+  ASSERT_EQ(partner, Partner(first));
+  TapCard(partner);
+  Steps(memory_, 17);  // taken off after 17 of the 20 shaking steps
+  EXPECT_EQ(memory_->cards.count, 10);
+  EXPECT_EQ(memory_->shakingCard, -1);
+  Steps(memory_, 10);
+  for (const MemoryCard* card : memory_->cards) EXPECT_EQ(card->box->angle, 0);
+}
+
+TEST_F(MemoryTest, TapsAfterTheTimeOutStillFindPairsAndTheGameIsWon) {
+  MemoryLayout l;
+  l.columns = 2;
+  l.rows = 2;
+  l.gametime = 1;
+  l.balloonEnd = -2000;  // a long way: the fall back takes longer than two pairs
+  Start(l);
+  ToPlay();
+  Steps(memory_, 51);  // risen and burst
+  ASSERT_EQ(memory_->timeUp, 1);
+  FindPair(0);  // the last two then open by themselves
+  Steps(memory_, 17);
+  EXPECT_EQ(memory_->cards.count, 0);
+  EXPECT_EQ(memory_->state, MiniGameBonus);
+  for (int i = 0; i < 3000 && gCurrentScreen == memory_; ++i) memory_->Update();
+  EXPECT_EQ(gCurrentScreen, Recorder("SELECTORSCREEN"));
+  EXPECT_EQ(gGame->profile.strikes, 0);
+}
+
+TEST_F(MemoryTest, BalloonBackAtItsStartLosesAfterThirtySteps) {
+  MemoryLayout l;
+  l.gametime = 1;
+  Start(l);
+  ToPlay();
+  for (int i = 0; i < 500 && memory_->state == MiniGamePlay; ++i) memory_->Update();
+  EXPECT_EQ(memory_->state, MiniGameBoss);
+  EXPECT_EQ(memory_->waitTicks, 30);
+  EXPECT_GE(memory_->timeBalloon->y, BalloonStart);
+  EXPECT_EQ(gGame->profile.strikes, 1);
+  EXPECT_EQ(memory_->boss->frame, 0);
+}
+
+TEST_F(MemoryTest, OddOrTinyGridsAndMissingPicturesDoNotBreak) {
+  struct Case {
+    int columns, rows;
+    bool pictures;
+    int cards;
+  };
+  const Case cases[] = {{3, 3, true, 9}, {1, 1, true, 1}, {0, 5, true, 0}, {-2, 3, true, 0},
+                        {4, 3, false, 0}, {1000, 1000, true, MemoryMaxGridSide * MemoryMaxGridSide}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.columns * 1000 + c.rows);
+    TearDown();
+    SetUp();
+    MemoryLayout l;
+    l.columns = c.columns;
+    l.rows = c.rows;
+    l.pictures = c.pictures;
+    Start(l);
+    EXPECT_EQ(memory_->cards.count, c.cards);
+    ToPlay();
+    for (int i = 0; i < memory_->cards.count && i < 3; ++i) TapCard(i);
+    memory_->OnKey(InputKeyDown, GameKeyApp1, 0);
+    Steps(memory_, 60);
+  }
+}
+
+}  // namespace
