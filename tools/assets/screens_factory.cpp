@@ -1,0 +1,367 @@
+// The two factory games: the picker (two belts and two cranes) and the belt selector (a road map from a
+// level bitmap, switches, coloured boxes).
+#include <string>
+#include <vector>
+
+#include "tools/assets/asset_parts.h"
+#include "tools/assets/pixel_font.h"
+
+using namespace Palette;
+
+namespace {
+
+// --- Picker ---
+
+constexpr int ItemW = 28, ItemH = 24;
+
+Canvas Item(int kind, bool garbage) {
+  Canvas c(ItemW, ItemH);
+  auto tone = [garbage](uint32_t colour) { return garbage ? MixColour(colour, 0x6A5A3A, 190) : colour; };
+  switch (kind) {
+    case 0:  // apple
+      c.FillCircle(14, 14, 9, tone(Red));
+      c.FillEllipse(18, 4, 4, 2, tone(Green));
+      c.Line(14, 5, 14, 2, Brown, 2);
+      break;
+    case 1:  // bottle
+      c.FillRoundRect(9, 8, 10, 16, 3, tone(Green));
+      c.FillRect(12, 1, 4, 8, tone(DarkGreen));
+      break;
+    case 2:  // gift
+      c.FillRect(5, 8, 18, 16, tone(Blue));
+      c.FillRect(12, 8, 4, 16, tone(Yellow));
+      c.FillRect(5, 14, 18, 3, tone(Yellow));
+      c.FillEllipse(10, 6, 4, 3, tone(Yellow));
+      c.FillEllipse(18, 6, 4, 3, tone(Yellow));
+      break;
+    case 3:  // ball
+      c.FillCircle(14, 13, 10, tone(Orange));
+      c.Line(4, 13, 24, 13, tone(White), 2);
+      break;
+    case 4:  // mug
+      c.FillRoundRect(6, 6, 14, 18, 3, tone(White));
+      c.Ring(21, 14, 5, 3, tone(White));
+      c.FillRect(8, 9, 10, 3, tone(Red));
+      break;
+    default:  // book
+      c.FillRect(4, 6, 20, 18, tone(Purple));
+      c.FillRect(6, 8, 16, 2, tone(White));
+      c.FillRect(4, 6, 3, 18, tone(Ink));
+      break;
+  }
+  if (garbage) {
+    c.Line(8, 10, 13, 16, Ink);
+    c.Line(13, 16, 11, 21, Ink);
+    c.Line(19, 9, 16, 14, Ink);
+  }
+  c.Outline(Ink);
+  if (garbage)
+    for (int x = 6; x < 22; ++x) c.Set(x, 1 + ((x / 2) % 2), 0x7AC943);
+  return c;
+}
+
+void AddPickerArt(AssetSet& assets) {
+  std::vector<Canvas> items;
+  for (int garbage = 0; garbage < 2; ++garbage)
+    for (int kind = 0; kind < 6; ++kind) items.push_back(Item(kind, garbage != 0));
+  AddFrames(assets, "picker/items.spr", items);
+
+  Canvas bg = GameBackground(0x5A6A80, 0xB8C4D0);
+  for (int x = 20; x < 320; x += 60) bg.FillRoundRect(x, 44, 40, 30, 4, MixColour(Sky, White, 80));
+  bg.FillRect(0, 26, 320, 8, 0x404050);
+  for (int x = 0; x < 320; x += 16) bg.Line(x, 26, x + 8, 33, Yellow);
+  bg.FillRect(0, 126, 320, 8, 0x505060);
+  bg.FillRect(0, 216, 320, 24, 0x505060);
+  for (int x = 10; x < 320; x += 50) {
+    bg.FillRect(x, 126, 6, 74, 0x404050);
+    bg.FillRect(x, 216, 6, 24, 0x404050);
+  }
+  AddSprite(assets, "picker/factory.spr", bg, Opaque());
+
+  std::vector<Canvas> belt;
+  for (int f = 0; f < 4; ++f) {
+    Canvas c(320, 16);
+    c.FillRect(0, 0, 320, 16, 0x2A2A34);
+    c.FillRect(0, 1, 320, 3, 0x6A6A78);
+    for (int x = -16 + f * 4; x < 320; x += 16) c.FillRect(x, 5, 8, 8, 0x44444F);
+    for (int x = 8; x < 320; x += 24) c.FillCircle(x, 12, 3, 0x808090);
+    belt.push_back(c);
+  }
+  AddFrames(assets, "picker/belt.spr", belt,
+            Animated({{"loop", 1, "", "ABCD", ""}, {"loop2", 1, "", "DCBA", ""}}, ""));
+
+  std::vector<Canvas> hook;
+  for (int f = 0; f < 2; ++f) {
+    Canvas c(20, 160);
+    c.FillRect(9, 0, 2, 142, 0x303038);
+    c.FillRect(4, 140, 12, 6, Grey);
+    if (f == 0) {
+      c.Line(5, 146, 1, 158, DarkGrey, 2);
+      c.Line(14, 146, 18, 158, DarkGrey, 2);
+    } else {
+      c.Line(5, 146, 8, 159, DarkGrey, 2);
+      c.Line(14, 146, 11, 159, DarkGrey, 2);
+    }
+    hook.push_back(c);
+  }
+  AddFrames(assets, "picker/hook.spr", hook);
+  Canvas spot(40, 6);
+  spot.FillRoundRect(0, 0, 40, 6, 3, Yellow);
+  AddSprite(assets, "picker/spot.spr", spot);
+  Canvas trolley(36, 12);
+  trolley.FillRoundRect(0, 0, 36, 10, 3, Orange);
+  trolley.FillCircle(8, 9, 3, Ink);
+  trolley.FillCircle(28, 9, 3, Ink);
+  AddSprite(assets, "picker/trolley.spr", trolley);
+  std::vector<Canvas> puff;
+  for (int f = 0; f < 6; ++f) {
+    Canvas c(40, 40);
+    if (f < 5)
+      for (int i = 0; i <= f; ++i) c.FillCircle(8 + i * 6, 32 - i * 6, 4 + i, MixColour(0xC8C8D8, White, i * 40));
+    puff.push_back(c);
+  }
+  AddFrames(assets, "picker/puff.spr", puff, Animated({{"effect", 4, "ABCDEF", "", ""}}));
+  AddButton(assets, "picker/btn_lift1.spr", "CRANE 1", 100, 36, Orange, 1);
+  AddButton(assets, "picker/btn_lift2.spr", "CRANE 2", 100, 36, Blue, 1);
+}
+
+void AddPickerPages(AssetSet& assets) {
+  UiFile ui;
+  ui.Page("PAGE_GAME_TWOLIFT")
+      .Sprite("RATING", "commongfx/rating.spr", 80, 3, 1)
+      .Sprite("ALARM", "commongfx/alarm.spr", 260, 2, 1)
+      .Button("LIFT1", "picker/btn_lift1.spr", 4, 136, 1)
+      .Button("LIFT2", "picker/btn_lift2.spr", 116, 136, 1)
+      .Button("EXIT", "commongfx/btn_pause.spr", 286, 2, 1);
+  ui.Page("PAGE_GAME_ONELIFT")
+      .Sprite("RATING", "commongfx/rating.spr", 80, 3, 1)
+      .Sprite("ALARM", "commongfx/alarm.spr", 260, 2, 1)
+      .Button("LIFT1", "picker/btn_lift1.spr", 4, 136, 1)
+      .Button("EXIT", "commongfx/btn_pause.spr", 286, 2, 1);
+  assets.PutText("picker/ui.ini", ui.Text());
+  AddGamePauseFile(assets, "picker");
+}
+
+void AddPickerLayout(AssetSet& assets) {
+  struct Level {
+    const char* speed1;
+    const char* speed2;
+    std::vector<std::string> pattern1, pattern2;
+    std::vector<int> tiles1, tiles2;
+  };
+  const std::vector<Level> levels = {
+      {"-0.8", "0.8", {"1020102001", "0201020"}, {}, {1, 2, 3}, {}},
+      {"-0.9", "0.9", {"10201020", "0120102002"}, {}, {1, 2, 3, 4}, {}},
+      {"-0.8", "0.8", {"1020102001"}, {"0001020102"}, {1, 2, 3}, {4, 5, 6}},
+      {"-0.9", "0.9", {"102010200120"}, {"00102010210"}, {1, 2, 3}, {4, 5, 6}},
+      {"-1.0", "1.0", {"1202010210", "20"}, {"0021020120", "12"}, {1, 2, 3, 4}, {3, 4, 5, 6}},
+      {"-1.1", "1.0", {"12021020102"}, {"02102012021"}, {1, 2, 3, 4, 5}, {2, 3, 4, 5, 6}},
+      {"-1.2", "1.1", {"120210201202"}, {"0021201021020"}, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}},
+      {"-1.3", "1.2", {"1220120210212"}, {"0212021201202"}, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}},
+      {"-1.4", "1.3", {"21202120121", "202"}, {"0120212021", "2120"}, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}},
+      {"-1.5", "1.5", {"2120212012", "21202"}, {"0212120212", "02120"}, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}},
+  };
+  IniWriter w;
+  w.Comment(" Picker, one section per level. Patterns: 0 an empty slot, 1 a good item, 2 garbage.");
+  w.Comment(" Crane 1 serves the upper belt, crane 2 the lower one; lift = file, x, top y, bottom y, speed.");
+  for (size_t n = 1; n <= levels.size(); ++n) {
+    const Level& l = levels[n - 1];
+    w.Section(std::to_string(n));
+    w.Line("Msg", {IniQuoted("captionfont"), IniQuoted("LEVEL " + std::to_string(n) + "\nGRAB THE GARBAGE,\nLET THE GOOD THINGS PASS!")});
+    w.Line("score", {IniQuoted(AssetNames::Digits), "6", "4", "50", "1"});
+    w.Line("itemspr", {IniQuoted("picker/items.spr")});
+    w.Line("bg", {IniQuoted("picker/factory.spr"), "0", "0"});
+    w.Line("items1Y", {std::to_string(110 - ItemH)});
+    w.Line("items2Y", {std::to_string(200 - ItemH)});
+    w.Line("Garbage1diffY", {"0"}).Line("Garbage2diffY", {"0"});
+    w.Line("belt1", {IniQuoted("picker/belt.spr"), "0", "110"});
+    w.Line("belt2", {IniQuoted("picker/belt.spr"), "0", "200"});
+    w.Line("itemdiffx1", {"20"}).Line("itemdiffx2", {"24"});
+    w.Line("speed1", {IniQuoted(l.speed1)}).Line("speed2", {IniQuoted(l.speed2)});
+    w.Line("lift1", {IniQuoted("picker/hook.spr"), "60", "-110", "-62", IniQuoted("3")});
+    w.Line("lift2", {IniQuoted("picker/hook.spr"), "250", "-110", "28", IniQuoted("4")});
+    w.Line("spot1", {IniQuoted("picker/spot.spr"), "50", "108", "1"});
+    w.Line("spot2", {IniQuoted("picker/spot.spr"), "240", "198", "1"});
+    w.Line("spr", {IniQuoted("picker/trolley.spr"), "52", "24", "3001"});
+    w.Line("spr", {IniQuoted("picker/trolley.spr"), "242", "24", "3001"});
+    std::vector<std::string> t1, t2;
+    for (int t : l.tiles1) t1.push_back(std::to_string(t));
+    for (int t : l.tiles2) t2.push_back(std::to_string(t));
+    w.Line("tileset", t1);
+    if (!t2.empty()) w.Line("tileset2", t2);
+    for (const std::string& row : l.pattern1) w.Line("itempattern1", {IniQuoted(row)});
+    for (const std::string& row : l.pattern2) w.Line("itempattern2", {IniQuoted(row)});
+    w.Line("effect", {IniQuoted("picker/puff.spr"), "4", "40"});
+    w.Line("effect2", {IniQuoted("picker/puff.spr"), "276", "40"});
+    w.Line("music", {IniQuoted("picker.xm")});
+  }
+  assets.PutText("picker/layout.ini", w.Text());
+}
+
+// --- Belt selector ---
+
+constexpr int Cell = 28;
+
+// Map rows, 10 x 6: '.' nothing, 'S' the start, '#' road, R Y C G P the boxes.
+const char* const kMaps[4][6] = {
+    {"..........", ".....R....", ".....#....", "S#######Y.", "..........", ".........."},
+    {"..........", "...R......", "...#......", "S######C..", "......#...", "......Y..."},
+    {"..R.......", "..#....Y..", "..#....#..", "S########C", "....#.....", "....G....."},
+    {"..R.......", "..#....Y..", "..#....#..", "S########C", "....#.....", "..P##G...."},
+};
+
+uint32_t MapColour(char c) {
+  switch (c) {
+    case 'S': return 0x000000;
+    case '#': return 0x00FF00;
+    case 'R': return 0xFF0000;
+    case 'Y': return 0xFFFF00;
+    case 'C': return 0x00FFFF;
+    case 'G': return 0x008000;
+    case 'P': return 0x800080;
+    default: return 0xFFFFFF;
+  }
+}
+
+Canvas RoadCell(bool n, bool s, bool w, bool e) {
+  Canvas c(Cell, Cell);
+  c.FillRect(0, 0, Cell, Cell, 0x6FA050);
+  const int m = Cell / 2, half = 8;
+  auto bar = [&](int x, int y, int bw, int bh) {
+    c.FillRect(x, y, bw, bh, 0x3A3A44);
+  };
+  bar(m - half, m - half, half * 2, half * 2);
+  if (n) bar(m - half, 0, half * 2, m);
+  if (s) bar(m - half, m, half * 2, Cell - m);
+  if (w) bar(0, m - half, m, half * 2);
+  if (e) bar(m, m - half, Cell - m, half * 2);
+  for (int i = 2; i < Cell; i += 6) {
+    if (n || s) {
+      if ((n && i < m) || (s && i >= m)) c.FillRect(m - 1, i, 2, 3, 0xD8D860);
+    }
+    if (w || e) {
+      if ((w && i < m) || (e && i >= m)) c.FillRect(i, m - 1, 3, 2, 0xD8D860);
+    }
+  }
+  return c;
+}
+
+void AddSelectorArt(AssetSet& assets) {
+  // Road frames 0..10 by their road neighbours (N, S, W, E), 11..15 the boxes, 16 the start.
+  const bool shapes[11][4] = {{1, 1, 0, 0}, {0, 0, 1, 1}, {0, 1, 0, 1}, {1, 0, 0, 1}, {0, 1, 1, 0}, {1, 0, 1, 0},
+                              {1, 1, 0, 1}, {1, 1, 1, 0}, {1, 0, 1, 1}, {0, 1, 1, 1}, {1, 1, 1, 1}};
+  std::vector<Canvas> frames;
+  for (const auto& s : shapes) frames.push_back(RoadCell(s[0], s[1], s[2], s[3]));
+  const uint32_t boxes[5] = {Red, Yellow, Cyan, 0x10A010, Purple};
+  for (uint32_t colour : boxes) {
+    Canvas c(Cell, Cell);
+    c.FillRect(0, 0, Cell, Cell, 0x6FA050);
+    c.FillRoundRect(1, 1, Cell - 2, Cell - 2, 4, Ink);
+    c.FillRoundRect(3, 3, Cell - 6, Cell - 6, 3, colour);
+    c.FillRect(7, 7, Cell - 14, Cell - 14, ScaleColour(colour, 55));
+    frames.push_back(c);
+  }
+  Canvas start(Cell, Cell);
+  start.FillRect(0, 0, Cell, Cell, 0x6FA050);
+  start.FillRoundRect(2, 2, Cell - 4, Cell - 4, 5, Ink);
+  start.FillCircle(Cell / 2, Cell / 2, 8, 0x505068);
+  start.FillCircle(Cell / 2, Cell / 2, 4, Ink);
+  frames.push_back(start);
+  AddFrames(assets, "selector/road.spr", frames, Opaque());
+
+  std::vector<Canvas> arrows;
+  for (int d = 0; d < 4; ++d) {  // up, right, down, left
+    Canvas c(16, 16);
+    c.FillCircle(8, 8, 7, Ink);
+    int tip[4][6] = {{8, 2, 3, 9, 13, 9}, {14, 8, 7, 3, 7, 13}, {8, 14, 3, 7, 13, 7}, {2, 8, 9, 3, 9, 13}};
+    c.FillTriangle(tip[d][0], tip[d][1], tip[d][2], tip[d][3], tip[d][4], tip[d][5], Yellow);
+    arrows.push_back(c);
+  }
+  AddFrames(assets, "selector/switch.spr", arrows);
+
+  std::vector<Canvas> items;
+  for (uint32_t colour : boxes) {
+    Canvas c(Cell, Cell);
+    c.FillCircle(14, 14, 9, ScaleColour(colour, 65));
+    c.FillCircle(13, 13, 8, colour);
+    c.FillCircle(10, 10, 3, MixColour(colour, White, 160));
+    items.push_back(c);
+  }
+  AddFrames(assets, "selector/items.spr", items);
+
+  for (int m = 0; m < 4; ++m) {
+    Canvas map(10, 6);
+    for (int row = 0; row < 6; ++row)
+      for (int col = 0; col < 10; ++col) map.Set(col, row, MapColour(kMaps[m][row][col]));
+    AddSprite(assets, "selector/map" + std::to_string(m + 1) + ".spr", map, Opaque());
+  }
+
+  std::vector<Canvas> lamp;
+  for (int f = 0; f < 2; ++f) {
+    Canvas c(24, 24);
+    c.FillCircle(12, 12, 10, Ink);
+    c.FillCircle(12, 12, 8, f ? Yellow : 0x807030);
+    lamp.push_back(c);
+  }
+  AddFrames(assets, "selector/lamp.spr", lamp, Animated({{"Loop", 20, "", "AB", ""}}));
+
+  std::string bg = "selector/background.bmp";
+  Canvas c = GameBackground(0x4E7A3A, 0xA8D890);
+  assets.Put(bg, c.ToBmp());
+  UiFile ui;
+  ui.Page("PAGE_GAME")
+      .Sprite("BG", bg, 0, 0, 0)
+      .Sprite("RATING", "commongfx/rating.spr", 80, 3, 1)
+      .Button("EXIT", "commongfx/btn_pause.spr", 286, 2, 1);
+  assets.PutText("selector/ui.ini", ui.Text());
+  AddGamePauseFile(assets, "selector");
+}
+
+void AddSelectorLayout(AssetSet& assets) {
+  struct Level {
+    int map;
+    const char* speed;
+    int wait;
+    const char* pattern;
+  };
+  const Level levels[10] = {
+      {1, "0.8", 50, "1010101010"},          {1, "1.0", 44, "110101101011"},
+      {2, "1.0", 44, "101101011010110"},     {2, "1.2", 40, "1101101011011010"},
+      {3, "1.2", 40, "10110110101101101"},   {3, "1.4", 36, "110110101101101101"},
+      {3, "1.5", 34, "1101101101011011011"}, {4, "1.5", 34, "1011011011010110110"},
+      {4, "1.7", 30, "11011011011011011011"}, {4, "2.0", 28, "110111011011101101110"},
+  };
+  IniWriter w;
+  w.Comment(" Belt selector, one section per level. \"level\" is a 10 x 6 bitmap: black start, green road,");
+  w.Comment(" red, yellow, cyan, dark green and purple boxes, white nothing. Pattern: 1 sends an item.");
+  for (int n = 1; n <= 10; ++n) {
+    const Level& l = levels[n - 1];
+    w.Section(std::to_string(n));
+    w.Line("Msg", {IniQuoted("captionfont"), IniQuoted("LEVEL " + std::to_string(n) + "\nTURN THE SWITCHES:\nEVERY BALL TO ITS BOX!")});
+    w.Line("score", {IniQuoted(AssetNames::Digits), "6", "4", "50", "1"});
+    w.Line("tablex", {"20"}).Line("tabley", {"36"});
+    w.Line("speed", {IniQuoted(l.speed)});
+    w.Line("itemwait", {std::to_string(l.wait)});
+    w.Line("itempattern", {IniQuoted(l.pattern)});
+    w.Line("itemgfx", {IniQuoted("selector/items.spr")});
+    w.Line("level", {IniQuoted("selector/map" + std::to_string(l.map) + ".spr")});
+    w.Line("switchgfx", {IniQuoted("selector/switch.spr")});
+    w.Line("roadgfx", {IniQuoted("selector/road.spr")});
+    w.Line("effect", {IniQuoted("selector/lamp.spr"), "262", "208"});
+    w.Line("music", {IniQuoted("selector.xm")});
+  }
+  assets.PutText("selector/layout.ini", w.Text());
+}
+
+}  // namespace
+
+void AddPickerGame(AssetSet& assets) {
+  AddPickerArt(assets);
+  AddPickerPages(assets);
+  AddPickerLayout(assets);
+}
+
+void AddSelectorGame(AssetSet& assets) {
+  AddSelectorArt(assets);
+  AddSelectorLayout(assets);
+}

@@ -1,0 +1,260 @@
+// The menu ("menu_ui.ini" and its art), the level screen's rating pages and layout, and the name entry.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tools/assets/asset_parts.h"
+#include "tools/assets/pixel_font.h"
+
+using namespace Palette;
+
+namespace {
+
+Canvas MenuBackground() {
+  Canvas c(320, 240);
+  c.VerticalGradient(0, 0, 320, 240, 0x4F8FE8, 0xCFEFFF);
+  for (int i = 0; i < 5; ++i) {
+    int x = 30 + i * 70, y = 30 + (i % 2) * 24;
+    c.FillEllipse(x, y, 26, 9, MixColour(White, 0xCFEFFF, 60));
+    c.FillEllipse(x + 14, y - 6, 16, 8, White);
+  }
+  c.FillEllipse(40, 262, 150, 60, Green);
+  c.FillEllipse(290, 270, 170, 72, DarkGreen);
+  // The factory on the hill.
+  c.FillRect(230, 180, 70, 40, 0xB85C38);
+  c.FillRect(270, 150, 12, 32, 0x7A3A22);
+  for (int x = 238; x < 296; x += 16) c.FillRect(x, 190, 10, 10, Yellow);
+  return c;
+}
+
+void AddMenuArt(AssetSet& assets) {
+  assets.Put("menu/background.bmp", MenuBackground().ToBmp());
+  Canvas logo(220, 40);
+  DrawPixelTextCentred(logo, 110, 2, "QUIMBEL", 5, Yellow, Orange, Ink);
+  AddSprite(assets, "menu/logo.spr", logo);
+  struct Label {
+    const char* file;
+    const char* text;
+    uint32_t colour;
+  };
+  const Label buttons[] = {
+      {"continue", "CONTINUE", Green},   {"newgame", "NEW CAREER", Blue}, {"practice", "PRACTICE", Purple},
+      {"settings", "SETTINGS", Orange},  {"highscores", "HIGH SCORES", Cyan}, {"exit", "EXIT", Red},
+      {"start", "START", Green},         {"back", "BACK", Grey},          {"puzzle", "TILE PUZZLE", Blue},
+      {"picker", "PICKER", Orange},      {"memory", "MEMORY", Purple},    {"selector", "SELECTOR", Cyan},
+      {"balloon", "BALLOONS", Red},
+  };
+  for (const Label& b : buttons) AddButton(assets, std::string("menu/btn_") + b.file + ".spr", b.text, 140, 22, b.colour);
+  AddButton(assets, "menu/btn_yes.spr", "YES", 70, 24, Green);
+  AddButton(assets, "menu/btn_no.spr", "NO", 70, 24, Red);
+  AddButton(assets, "menu/btn_minus.spr", "-", 26, 24, Blue, 2);
+  AddButton(assets, "menu/btn_plus.spr", "+", 26, 24, Blue, 2);
+  // Screen turn: up (frames 0, 1) turns the picture to the left, down (2, 3) to the right.
+  std::vector<Canvas> left = ButtonFrames("TURNED LEFT", 150, 24, Purple);
+  std::vector<Canvas> right = ButtonFrames("TURNED RIGHT", 150, 24, Orange);
+  AddFrames(assets, "menu/btn_orient.spr", {left[0], left[1], right[2], right[1]});
+  // Volume levels 0..4 (volume / 64).
+  std::vector<Canvas> levels;
+  for (int level = 0; level <= 4; ++level) {
+    Canvas c(90, 20);
+    for (int i = 0; i < 4; ++i) {
+      int h = 6 + i * 4;
+      c.FillRect(4 + i * 22, 20 - h, 18, h, Ink);
+      c.FillRect(5 + i * 22, 21 - h, 16, h - 2, i < level ? MixColour(Green, Yellow, i * 80) : 0x5A5A70);
+    }
+    levels.push_back(c);
+  }
+  AddFrames(assets, "menu/volume.spr", levels);
+  // Career titles of the high-score rows: lazy, junior, senior, leader.
+  const uint32_t titleColours[4] = {Grey, Green, Blue, Yellow};
+  const char* titleLetters[4] = {"L", "J", "S", "*"};
+  std::vector<Canvas> icons;
+  for (int t = 0; t < 4; ++t) {
+    Canvas c(22, 22);
+    c.FillCircle(11, 11, 10, Ink);
+    c.FillCircle(11, 11, 9, titleColours[t]);
+    DrawPixelTextCentred(c, 11, 3, titleLetters[t], 2, White, Cream, Ink);
+    icons.push_back(c);
+  }
+  AddFrames(assets, "menu/titleicons.spr", icons);
+}
+
+void AddMenuPages(AssetSet& assets) {
+  const std::string bg = "menu/background.bmp";
+  UiFile ui;
+  ui.Page("PAGE_MAIN")
+      .Sprite("BG", bg, 0, 0, 0)
+      .Sprite("LOGO", "menu/logo.spr", 50, 10, 1)
+      .Button("CONTINUE", "menu/btn_continue.spr", 90, 62, 2)
+      .Button("NEWGAME", "menu/btn_newgame.spr", 90, 88, 2, "GO_NEW")
+      .Button("PRACTICE", "menu/btn_practice.spr", 90, 114, 2, "GO_PRACTICE")
+      .Button("SETTINGS", "menu/btn_settings.spr", 90, 140, 2, "GO_SETTINGS")
+      .Button("HIGHSCORES", "menu/btn_highscores.spr", 90, 166, 2, "GO_HIGHSCORE")
+      .Button("EXIT", "menu/btn_exit.spr", 90, 192, 2);
+  ui.Page("PAGE_NEW")
+      .Sprite("BG", bg, 0, 0, 0)
+      .Text("TITLE", "titlefont", -1, 16, 1, "CENTER", -1, "NEW CAREER")
+      .Text("INFO", "uifont", -1, 52, 1, "CENTER", 280,
+            "YOU START A JOB AT THE QUIMBEL FACTORY. EVERY WEEK BRINGS FIVE GAMES: TILE PUZZLE, PICKER, MEMORY, "
+            "SELECTOR AND BALLOONS. A LOST GAME EARNS A STRIKE - THREE STRIKES AND YOU ARE FIRED!")
+      .Button("START", "menu/btn_start.spr", 90, 150, 2)
+      .Button("BACK", "menu/btn_back.spr", 90, 180, 2, "GO_MAIN");
+  ui.Page("PAGE_YESNO")
+      .Sprite("BG", bg, 0, 0, 0)
+      .Text("TITLE", "titlefont", -1, 30, 1, "CENTER", -1, "ARE YOU SURE?")
+      .Text("INFO", "uifont", -1, 74, 1, "CENTER", 260, "A NEW CAREER ENDS THE CAREER YOU ARE PLAYING NOW.")
+      .Button("YES", "menu/btn_yes.spr", 70, 140, 2)
+      .Button("NO", "menu/btn_no.spr", 180, 140, 2);
+  ui.Page("PAGE_PRACTICE")
+      .Sprite("BG", bg, 0, 0, 0)
+      .Text("TITLE", "titlefont", -1, 12, 1, "CENTER", -1, "PRACTICE")
+      .Button("START_PUZZLE", "menu/btn_puzzle.spr", 90, 44, 2)
+      .Button("START_PICKER", "menu/btn_picker.spr", 90, 70, 2)
+      .Button("START_MEMORY", "menu/btn_memory.spr", 90, 96, 2)
+      .Button("START_SELECTOR", "menu/btn_selector.spr", 90, 122, 2)
+      .Button("START_BALLOON", "menu/btn_balloon.spr", 90, 148, 2)
+      .Button("BACK", "menu/btn_back.spr", 90, 192, 2, "GO_MAIN");
+  ui.Page("PAGE_SETTINGS")
+      .Sprite("BG", bg, 0, 0, 0)
+      .Text("TITLE", "titlefont", -1, 12, 1, "CENTER", -1, "SETTINGS")
+      .Text("MUSICLABEL", "uifont", 24, 66, 1, "0", -1, "MUSIC")
+      .Button("DECMUSIC", "menu/btn_minus.spr", 104, 60, 2)
+      .Sprite("MUSICVOL", "menu/volume.spr", 136, 62, 2)
+      .Button("INCMUSIC", "menu/btn_plus.spr", 232, 60, 2)
+      .Text("SOUNDLABEL", "uifont", 24, 102, 1, "0", -1, "SOUND")
+      .Button("DECSOUND", "menu/btn_minus.spr", 104, 96, 2)
+      .Sprite("SOUNDVOL", "menu/volume.spr", 136, 98, 2)
+      .Button("INCSOUND", "menu/btn_plus.spr", 232, 96, 2)
+      .Text("SCREENLABEL", "uifont", 24, 142, 1, "0", -1, "SCREEN")
+      .PushButton("CHANGEORIENT", "menu/btn_orient.spr", 104, 136, 2)
+      .Button("SETTINGSBACK", "menu/btn_back.spr", 90, 192, 2, "GO_MAIN");
+  ui.Page("PAGE_HIGHSCORE")
+      .Sprite("BG", bg, 0, 0, 0)
+      .Text("TITLE", "titlefont", -1, 8, 1, "CENTER", -1, "HIGH SCORES")
+      .Text("HEADNAME", "uifont", 48, 36, 1, "0", -1, "NAME")
+      .Text("HEADSCORE", "uifont", 160, 36, 1, "0", -1, "SCORE")
+      .Text("HEADWEEK", "uifont", 232, 36, 1, "0", -1, "WEEK");
+  for (int n = 1; n <= 5; ++n) {
+    int y = 52 + (n - 1) * 27;
+    std::string i = std::to_string(n);
+    ui.Sprite("icon" + i, "menu/titleicons.spr", 18, y, 1)
+        .Text("name" + i, "uifont", 48, y + 6, 1, "0", -1, "-")
+        .Text("score" + i, "uifont", 160, y + 6, 1, "0", -1, "0")
+        .Text("week" + i, "uifont", 232, y + 6, 1, "0", -1, "week 0");
+  }
+  ui.Button("BACK", "menu/btn_back.spr", 90, 196, 2, "GO_MAIN");
+  ui.GoTo("GO_MAIN", "PAGE_MAIN", "SCROLLLEFT_EFFECT")
+      .GoTo("GO_NEW", "PAGE_NEW", "SCROLLRIGHT_EFFECT")
+      .GoTo("GO_PRACTICE", "PAGE_PRACTICE", "SCROLLRIGHT_EFFECT")
+      .GoTo("GO_SETTINGS", "PAGE_SETTINGS", "SCROLLRIGHT_EFFECT")
+      .GoTo("GO_HIGHSCORE", "PAGE_HIGHSCORE", "SCROLLRIGHT_EFFECT");
+  assets.PutText("menu_ui.ini", ui.Text());
+}
+
+}  // namespace
+
+void AddMenuScreen(AssetSet& assets) {
+  AddMenuArt(assets);
+  AddMenuPages(assets);
+}
+
+void AddLevelScreen(AssetSet& assets) {
+  // Ratings 1 leader .. 4 lazy; the stamp and the gauge show frame 4 - rating (0 lazy .. 3 leader).
+  const char* stampWords[4] = {"LAZY", "JUNIOR", "SENIOR", "LEADER"};
+  const uint32_t stampColours[4] = {Grey, Green, Blue, Red};
+  std::vector<Canvas> stamps, gauges;
+  for (int f = 0; f < 4; ++f) {
+    Canvas s(120, 50);
+    s.FillRoundRect(0, 0, 120, 50, 8, stampColours[f]);
+    s.FillRoundRect(4, 4, 112, 42, 6, KeyColour);
+    DrawPixelTextCentred(s, 60, 17, stampWords[f], 2, stampColours[f], ScaleColour(stampColours[f], 70), KeyColour);
+    stamps.push_back(s);
+    Canvas g(100, 56);
+    g.FillEllipse(50, 54, 48, 48, Ink);
+    g.FillEllipse(50, 54, 45, 45, Cream);
+    const uint32_t bands[4] = {Red, Orange, Yellow, Green};
+    for (int b = 0; b < 4; ++b) {
+      double a0 = 3.14159 * (1.0 - b / 4.0), a1 = 3.14159 * (1.0 - (b + 1) / 4.0);
+      for (double a = a1; a <= a0; a += 0.01)
+        for (int r = 34; r < 44; ++r) g.Set(50 + static_cast<int>(std::cos(a) * r), 54 - static_cast<int>(std::sin(a) * r), bands[b]);
+    }
+    double needle = 3.14159 * (1.0 - (f + 0.5) / 4.0);
+    g.Line(50, 54, 50 + static_cast<int>(std::cos(needle) * 36), 54 - static_cast<int>(std::sin(needle) * 36), Ink, 3);
+    g.FillCircle(50, 54, 4, Ink);
+    gauges.push_back(g);
+  }
+  AddFrames(assets, "level/stamp.spr", stamps);
+  AddFrames(assets, "level/percent.spr", gauges);
+  AddButton(assets, "level/btn_menu.spr", "MENU", 100, 24, Grey);
+  AddButton(assets, "level/btn_next.spr", "NEXT WEEK", 100, 24, Green);
+
+  const char* titles[4] = {"LEADER WEEK!", "SENIOR WEEK", "JUNIOR WEEK", "LAZY WEEK"};
+  const char* notes[4] = {"THE BOSS IS PROUD OF YOU. YOUR STRIKES ARE FORGIVEN!", "GOOD WORK! KEEP IT UP.",
+                          "NOT BAD, BUT THE BOSS EXPECTS MORE.", "THE BOSS IS NOT AMUSED. WORK HARDER!"};
+  const uint32_t skies[4][2] = {{0xFFB347, 0xFFF0C0}, {0x4F8FE8, 0xCFEFFF}, {0x57B894, 0xD8F5E4}, {0x7A7A90, 0xD0D0DA}};
+  for (int rating = 1; rating <= 4; ++rating) {
+    std::string bg = "level/background" + std::to_string(rating) + ".bmp";
+    Canvas c(320, 240);
+    c.VerticalGradient(0, 0, 320, 240, skies[rating - 1][0], skies[rating - 1][1]);
+    c.FillRoundRect(110, 142, 100, 28, 8, Ink);
+    assets.Put(bg, c.ToBmp());
+    UiFile ui;
+    ui.Page("PAGE_MAIN")
+        .Sprite("BG", bg, 0, 0, 0)
+        .Text("TITLE", "titlefont", -1, 10, 1, "CENTER", -1, titles[rating - 1])
+        .Text("INFO", "uifont", -1, 38, 1, "CENTER", 280, notes[rating - 1])
+        .Sprite("PERCENT", "level/percent.spr", 36, 70, 1)
+        .Text("SCORELABEL", "uifont", -1, 130, 1, "CENTER", -1, "CAREER SCORE")
+        .Button("MENU", "level/btn_menu.spr", 40, 200, 2)
+        .Button("NEXT", "level/btn_next.spr", 180, 200, 2);
+    assets.PutText("level/ui" + std::to_string(rating) + ".ini", ui.Text());
+  }
+  IniWriter layout;
+  layout.Comment(" The level screen: career score digits, the rating stamp and the music.")
+      .Section("LAYOUT")
+      .Line("score", {IniQuoted(AssetNames::Digits), "128", "148", "10", "1"})
+      .Line("stamp", {IniQuoted("level/stamp.spr"), "176", "72"})
+      .Line("music", {IniQuoted("level.xm")});
+  assets.PutText("level/layout.ini", layout.Text());
+}
+
+void AddNameScreen(AssetSet& assets) {
+  std::vector<Canvas> balloons;
+  for (uint32_t colour : Balloon) {
+    Canvas c(30, 44);
+    int rx = 14, ry = 16;
+    c.FillEllipse(15, 17, rx, ry, ScaleColour(colour, 70));
+    c.FillEllipse(14, 16, rx - 1, ry - 1, colour);
+    c.FillEllipse(9, 9, 3, 4, MixColour(colour, White, 170));
+    c.FillTriangle(12, 35, 18, 35, 15, 31, ScaleColour(colour, 70));
+    for (int y = 35; y < 44; ++y) c.Set(15 + (y % 4 < 2 ? 0 : 1), y, 0x505060);
+    balloons.push_back(c);
+  }
+  AddFrames(assets, "nameenter/balloon.spr", balloons);
+  Canvas bg(320, 240);
+  bg.VerticalGradient(0, 0, 320, 240, 0x6A4FC8, 0xF2B8E8);
+  bg.FillRoundRect(70, 24, 180, 34, 10, 0x2A1F5A);
+  assets.Put("nameenter/background.bmp", bg.ToBmp());
+  AddButton(assets, "nameenter/btn_done.spr", "DONE", 80, 24, Green);
+  UiFile ui;
+  ui.Page("PAGE_MAIN")
+      .Sprite("BG", "nameenter/background.bmp", 0, 0, 0)
+      .Text("HELP", "uifont", -1, 8, 1, "CENTER", -1, "TAP THE BALLOONS TO SPELL YOUR NAME")
+      .Button("BACK", "nameenter/btn_done.spr", 234, 212, 2);
+  assets.PutText("nameenter/ui.ini", ui.Text());
+  IniWriter layout;
+  layout.Comment(" Name entry: a grid of 27 letter balloons (A to Z and the delete balloon).")
+      .Section("LAYOUT")
+      .Line("tablex", {"18"})
+      .Line("tabley", {"66"})
+      .Line("iteminrow", {"9"})
+      .Line("diffx", {"32"})
+      .Line("diffy", {"48"})
+      .Line("chardiffx", {"0"})
+      .Line("chardiffy", {"-5"})
+      .Line("name", {"160", "41", IniQuoted("namefont")})
+      .Line("charfont", {IniQuoted("charfont")})
+      .Line("balloonfile", {IniQuoted("nameenter/balloon.spr")})
+      .Line("music", {IniQuoted("nameenter.xm")});
+  assets.PutText("nameenter/layout.ini", layout.Text());
+}
