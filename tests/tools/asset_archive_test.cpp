@@ -93,10 +93,14 @@ TEST_F(AssetArchiveTest, EveryEntryParsesWithTheEngineReaders) {
       ASSERT_NE(def, nullptr);
       ASSERT_NE(def->image, nullptr);
       EXPECT_GT(def->image->width, 0);
-      if (def->Stripes > 0) EXPECT_EQ(def->image->height % def->Stripes, 0) << "frames of unequal height";
+      if (def->Stripes > 0) {
+        EXPECT_EQ(def->image->height % def->Stripes, 0) << "frames of unequal height";
+      }
       for (const SpriteAnimation& a : def->animations)
         for (const char* seq : {a.intro, a.loop, a.outro})
-          for (const char* p = seq; p && *p; ++p) EXPECT_LT(*p - 'A', FrameCount(def)) << a.name << " names a missing frame";
+          for (const char* p = seq; p && *p; ++p) {
+            EXPECT_LT(*p - 'A', FrameCount(def)) << a.name << " names a missing frame";
+          }
       ReleaseDef(def);
     } else if (EndsWith(name, ".bmp")) {
       std::u16string wide = Wide(name);
@@ -164,8 +168,12 @@ TEST_F(AssetArchiveTest, SpritesHaveTheFramesAndAnimationsTheirUsersNeed) {
     SpriteDef* def = AcquireDef(n.file);
     ASSERT_NE(def, nullptr);
     EXPECT_GE(FrameCount(def), n.minFrames);
-    if (n.width) EXPECT_EQ(def->image->width, n.width);
-    if (n.height) EXPECT_EQ(FrameHeight(def), n.height);
+    if (n.width) {
+      EXPECT_EQ(def->image->width, n.width);
+    }
+    if (n.height) {
+      EXPECT_EQ(FrameHeight(def), n.height);
+    }
     for (const std::string& a : n.animations) EXPECT_TRUE(HasAnimation(def, a)) << a;
     ReleaseDef(def);
   }
