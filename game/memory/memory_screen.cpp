@@ -66,13 +66,13 @@ void MemoryScreen::Enter(int32_t) {
   IniReader layout;
   if (OpenLayout(&layout)) {
     ReadCaptionAndScore(&layout, gameLayer);
-    tableX = layout.GetInt(0, "tablex", 0);
-    tableY = layout.GetInt(0, "tabley", 0);
-    boxSize = layout.GetInt(0, "boxsize", 0);
+    tableX = HoldLayoutCoord(layout.GetInt(0, "tablex", 0));
+    tableY = HoldLayoutCoord(layout.GetInt(0, "tabley", 0));
+    boxSize = HoldLayoutCoord(layout.GetInt(0, "boxsize", 0));
     rows = HoldSide(layout.GetInt(0, "row", 0));
     columns = HoldSide(layout.GetInt(0, "column", 0));
-    diffX = layout.GetInt(0, "diffx", 0);
-    diffY = layout.GetInt(0, "diffy", 0);
+    diffX = HoldLayoutCoord(layout.GetInt(0, "diffx", 0));
+    diffY = HoldLayoutCoord(layout.GetInt(0, "diffy", 0));
     hintsLeft = layout.GetInt(0, "maxhint", 0);
     if (hintsLeft < 0) hintsLeft = 0;
     layout.GetWideString(0, "boxgfx", 0, boxFile);

@@ -56,6 +56,12 @@ int32_t RatingPhase(int32_t percent, int32_t bound1, int32_t bound2, int32_t bou
   return -1;
 }
 
+int32_t HoldLayoutCoord(int32_t value) {
+  if (value > LayoutCoordLimit) return LayoutCoordLimit;
+  if (value < -LayoutCoordLimit) return -LayoutCoordLimit;
+  return value;
+}
+
 int32_t MiniGameLevel(const PlayerProfile* profile, int32_t practice) {
   int32_t level = practice ? profile->practiceLevel : profile->week;
   if (level > MiniGameMaxLevel) level = MiniGameMaxLevel;

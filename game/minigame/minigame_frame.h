@@ -4,7 +4,12 @@
 // the fade in, the caption, the state machine stepped every 20 ms, pause and resume, the rating widget,
 // the result of a game (week sum, strikes, the boss and firing, practice mode) and the career order
 // with its screen changes. A game screen derives from MiniGameFrame, fills the hooks with its own
-// rules and builds its Enter from the helpers below in the order its own rules need.
+// rules and builds its Enter from the helpers below in the order its own rules need, typically:
+//   EnterCareerStep; CreateFrameScene; the game layers into the scene; AddFader; ResetFrame;
+//   IniReader layout; if (OpenLayout(&layout)) { ReadCaptionAndScore; the game's keys; PlayLayoutMusic;
+//   LoadBoss; } state = MiniGameFadeIn; LoadPages; StartCaption.
+// Without a layout the screen still fades in (with an empty game), so that the pause menu leads out;
+// every helper copes with what was not loaded (no boss, no counter digits, no caption).
 #pragma once
 
 #include <cstdint>
@@ -80,6 +85,10 @@ const char* NextCareerScreen(int32_t careerStep);
 // The rating phase for percentage p: 0 below bound1, 1 below bound2, 2 below bound3, 3 at exactly 100;
 // -1 from bound3 up to 99 (the phase stays as it was). Puzzle 80, 85, 95; memory and balloon 40, 60, 80.
 int32_t RatingPhase(int32_t percent, int32_t bound1, int32_t bound2, int32_t bound3);
+// Coordinates and sizes read from a layout are held to +-LayoutCoordLimit, so that the sums and small
+// products made of them (and their Fixed16 forms) cannot overflow.
+constexpr int32_t LayoutCoordLimit = 30000;
+int32_t HoldLayoutCoord(int32_t value);
 // The level a mini-game plays: the profile's week in the career, practiceLevel in practice, at most
 // MiniGameMaxLevel and at least 1.
 int32_t MiniGameLevel(const PlayerProfile* profile, int32_t practice);

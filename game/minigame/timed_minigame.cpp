@@ -14,19 +14,11 @@ namespace {
 
 // 50 update steps make a second.
 constexpr int32_t StepsPerSecond = 50;
-// Balloon heights from the layout are held here, so that their Fixed16 values cannot overflow.
-constexpr int32_t BalloonCoordLimit = 30000;
 // The bonus rise per step: (speed / 256) * 5120, about 1.95 pixels at the bonus speed.
 constexpr Fixed16 BonusRiseFactor = 5120;
 
-int32_t HoldCoord(int32_t v) {
-  if (v > BalloonCoordLimit) return BalloonCoordLimit;
-  if (v < -BalloonCoordLimit) return -BalloonCoordLimit;
-  return v;
-}
-
 Fixed16 HoldFixed(int64_t v) {
-  const int64_t limit = static_cast<int64_t>(BalloonCoordLimit + 1000) << 16;
+  const int64_t limit = static_cast<int64_t>(LayoutCoordLimit + 1000) << 16;
   if (v > limit) return static_cast<Fixed16>(limit);
   if (v < -limit) return static_cast<Fixed16>(-limit);
   return static_cast<Fixed16>(v);
@@ -68,11 +60,11 @@ void TimedMiniGame::LoadTimeBalloon(IniReader* layout, SpriteLayer* layer) {
   layout->GetWideString(0, "balloon", 0, file);
   if (file[0] == 0) return;
   int32_t x = layout->GetInt(0, "balloon", 1);
-  int32_t y = HoldCoord(layout->GetInt(0, "balloon", 2));
+  int32_t y = HoldLayoutCoord(layout->GetInt(0, "balloon", 2));
   timeBalloon = layer->LoadSprite(file, x, y, 0, 0, 0, 0);
   if (timeBalloon == nullptr) return;
   balloonStartY = y;
-  balloonEndY = HoldCoord(layout->GetInt(0, "balloon", 3));
+  balloonEndY = HoldLayoutCoord(layout->GetInt(0, "balloon", 3));
   // A game time below one second would divide by zero: it counts as one second.
   int32_t seconds = layout->GetInt(0, "gametime", 0);
   if (seconds < 1) seconds = 1;

@@ -63,9 +63,9 @@ void PuzzleScreen::Enter(int32_t) {
   IniReader layout;
   if (OpenLayout(&layout)) {
     ReadCaptionAndScore(&layout, gameLayer);
-    tableX = layout.GetInt(0, "tablex", 0);
-    tableY = layout.GetInt(0, "tabley", 0);
-    tileSize = layout.GetInt(0, "tilesize", 0);
+    tableX = HoldLayoutCoord(layout.GetInt(0, "tablex", 0));
+    tableY = HoldLayoutCoord(layout.GetInt(0, "tabley", 0));
+    tileSize = HoldLayoutCoord(layout.GetInt(0, "tilesize", 0));
     mixing = layout.GetInt(0, "mixing", 0);
     hintsLeft = layout.GetInt(0, "maxhint", 0);
     if (hintsLeft < 0) hintsLeft = 0;

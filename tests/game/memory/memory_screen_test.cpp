@@ -21,6 +21,7 @@ struct MemoryLayout {
   int hints = 2;
   int gametime = 60;
   int balloonEnd = BalloonEnd;
+  std::string boxSize = std::to_string(Box), diffX = std::to_string(DiffX);
   bool pictures = true;
 };
 
@@ -37,10 +38,10 @@ class MemoryTest : public MiniGameTest {
     ini.Line("score", {IniQuoted("gfx/digits.spr"), "0", "0", "50", "9"});
     ini.Line("tablex", {std::to_string(TableX)});
     ini.Line("tabley", {std::to_string(TableY)});
-    ini.Line("boxsize", {std::to_string(Box)});
+    ini.Line("boxsize", {l.boxSize});
     ini.Line("row", {std::to_string(l.rows)});
     ini.Line("column", {std::to_string(l.columns)});
-    ini.Line("diffx", {std::to_string(DiffX)});
+    ini.Line("diffx", {l.diffX});
     ini.Line("diffy", {std::to_string(DiffY)});
     ini.Line("maxhint", {std::to_string(l.hints)});
     if (l.pictures) {
@@ -355,6 +356,18 @@ TEST_F(MemoryTest, OddOrTinyGridsAndMissingPicturesDoNotBreak) {
     memory_->OnKey(InputKeyDown, GameKeyApp1, 0);
     Steps(memory_, 60);
   }
+}
+
+TEST_F(MemoryTest, HugeLayoutSpacingsAreHeld) {
+  MemoryLayout l;
+  l.boxSize = "2147483647";
+  l.diffX = "2147483647";
+  Start(l);
+  ASSERT_EQ(memory_->cards.count, 12);
+  EXPECT_EQ(memory_->boxSize, LayoutCoordLimit);
+  EXPECT_EQ(memory_->cards[3]->icon->x, TableX + 2 * LayoutCoordLimit);  // column 1
+  EXPECT_EQ(memory_->cards[3]->icon->y, TableY);
+  EXPECT_EQ(memory_->cards[1]->icon->y, TableY + LayoutCoordLimit + DiffY);  // row 1
 }
 
 }  // namespace
