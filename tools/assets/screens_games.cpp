@@ -252,7 +252,7 @@ Canvas FaceSymbol(int index) {
 void AddMemoryArt(AssetSet& assets) {
   std::vector<Canvas> faces, backs;
   for (int i = 0; i < 12; ++i) faces.push_back(FaceSymbol(i));
-  AddFrames(assets, "memory/faces.spr", faces, Opaque());
+  AddFrames(assets, "memory/faces.spr", faces);
   const uint32_t backColours[3] = {Blue, Purple, 0x1E8A8A};
   for (int b = 0; b < 3; ++b) {
     Canvas c(36, 36);
