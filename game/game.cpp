@@ -78,11 +78,10 @@ void Game::ShowLoadingOverlay(Scene* scene) {
   scene->AddLayer(fade, LoadingFadeZ);
   scene->AddLayer(textLayer, LoadingTextZ);
   RenderFrame();
-  // Taking the layers out leaves the old scene as it was; the next screen draws its own picture.
-  scene->RemoveLayer(fade);
-  scene->RemoveLayer(textLayer);
-  delete fade;
-  delete textLayer;
+  // Deleting the layers marks the old scene whole, so that a screen which stays current (a name that no
+  // screen has) shows its own picture again at the next frame instead of the dimmed one.
+  scene->DeleteLayer(fade);
+  scene->DeleteLayer(textLayer);
   font.Release();
 }
 

@@ -151,6 +151,11 @@ TEST_F(GameTest, GoToScreenOfAnUnknownNameStillSavesAndDrawsButStays) {
   EXPECT_EQ(gFrameCount, frames + 1);
   EXPECT_EQ(LeI32(ReadFile("profile.dat"), 40), 2);
   EXPECT_EQ(scene->LayerCount(), 1);
+  // The next frame shows the screen's own picture again, nothing of the overlay.
+  RenderFrame();
+  for (int32_t i = 0; i < BackBufferWidth * BackBufferHeight; ++i) {
+    ASSERT_EQ(display->pixels[i], kBackground) << i;
+  }
 }
 
 TEST_F(GameTest, GoToScreenWritesTheProfileEveryTimeEvenUnchanged) {
