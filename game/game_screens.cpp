@@ -12,6 +12,7 @@
 #include "game/nameentry/name_screen.h"
 #include "game/picker/picker_screen.h"
 #include "game/puzzle/puzzle_screen.h"
+#include "game/selector/selector_screen.h"
 #include "velmar/core/strings.h"
 #include "velmar/screen/screen.h"
 #include "velmar/script/sequence_screen.h"
@@ -33,7 +34,7 @@ void CreateGameScreens(Game* game, DisplaySurface* display) {
   game->AddScreen(new PuzzleScreen(display));
   game->AddScreen(new MemoryScreen(display));
   game->AddScreen(new PickerScreen(display));
-  game->AddScreen(new PlaceholderScreen(display, "SELECTORSCREEN"));  // SelectorScreen not in the tree yet
+  game->AddScreen(new SelectorScreen(display));
   game->AddScreen(new BalloonScreen(display));
   game->AddScreen(new LevelScreen(display, "LEVELSCREEN"));
   game->AddScreen(new NameScreen(display, "NAMESCREEN"));
