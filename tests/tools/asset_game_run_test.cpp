@@ -174,3 +174,25 @@ TEST_F(AssetGameRunTest, EveryGameEndsWithoutThePlayer) {
       EXPECT_EQ(gGame->profile.practiceFailed, 1);
     }
 }
+
+// A career that nobody plays: each game of the first week is lost in turn, the third strike ends the
+// career and the menu opens on its high-score page.
+TEST_F(AssetGameRunTest, ACareerOfLostGamesEndsAfterThreeStrikes) {
+  gGame->profile.Reset();
+  gGame->profile.playMode = 1;
+  gGame->ChangeScreen("PUZZLESCREEN", 0);
+  std::vector<std::string> visited;
+  for (int32_t steps = 0; steps < 50 * 60 * 10 && strcasecmp(CurrentName(), "MENUSCREEN") != 0; ++steps) {
+    if (visited.empty() || visited.back() != CurrentName()) {
+      visited.push_back(CurrentName());
+      Run(40, 0);  // the fade-in, then the tap that dismisses the caption
+      gCurrentScreen->OnPointer(InputPenDown, 2, 120);
+      gCurrentScreen->OnPointer(InputPenUp, 2, 120);
+    }
+    Run(1, 0);
+  }
+  EXPECT_EQ(visited, (std::vector<std::string>{"PUZZLESCREEN", "PICKERSCREEN", "MEMORYSCREEN"}));
+  EXPECT_STREQ(CurrentName(), "MENUSCREEN");
+  EXPECT_EQ(gGame->profile.strikes, 0) << "the profile is reset when the career ends";
+  EXPECT_EQ(gGame->profile.week, 1);
+}
