@@ -184,7 +184,10 @@ void ScriptObject::StepChannels() {
 
 void ScriptObject::Seek(IniKey* line) {
   time = IntArg(line, 2, 0);
-  nextKeyframe = 0;
+  // Without a later line the time line is over: the index goes to the last line, so the advance after
+  // this one ends it. (Going back to the start instead would let a GOTO whose time equals the first
+  // lines' time run itself again and again within one update.)
+  nextKeyframe = keyframes.count - 1;
   for (int32_t i = 0; i < keyframes.count; ++i) {
     if (static_cast<uint32_t>(keyframes.data[i].time) > static_cast<uint32_t>(time)) {
       nextKeyframe = i;

@@ -61,7 +61,8 @@ class ScriptObject : public MemObject {
   // Position channels blended to the target over `frames` steps.
   void BlendPosition(int32_t targetX, int32_t targetY, int32_t targetZ, int32_t frames);
   void StepChannels();
-  // GOTO: the time becomes the line's column 2; the keyframe index moves behind the jump target.
+  // GOTO: the time becomes the line's column 2 and the index that of the first line later than it (the
+  // advance after the GOTO then skips that line), or the last line when none is later.
   void Seek(IniKey* line);
   // Puts the channels onto the sprite (and the text beside it).
   void Apply();

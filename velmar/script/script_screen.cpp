@@ -12,9 +12,11 @@
 
 namespace {
 
-// Objects alive at once. A script that starts objects from their own time-0 lines would otherwise
-// create new ones without end inside a single update.
+// Objects alive at once, and objects started within one update. Every object started during an update
+// runs its time-0 lines in the same pass, so a script whose objects start (and end) objects at time 0
+// would otherwise never finish that pass.
 constexpr int32_t ScriptMaxObjects = 256;
+constexpr int32_t ScriptMaxStartsPerUpdate = 256;
 
 const char* StringArg(IniKey* key, int32_t index) {
   return key != nullptr ? IniValue::AsString(key->FindValue(index), nullptr) : nullptr;
@@ -150,6 +152,7 @@ int32_t ScriptScreen::LoadScript(const char16_t* fileName) {
 
   WideToNarrowBounded(requested, scriptName, ScriptNameSize);
   events.Clear();
+  passStarts = 0;
   StartObject("MAIN");
   PreloadSprites();
   return 1;
@@ -167,7 +170,10 @@ int32_t ScriptScreen::TakeEvent(const char* eventName) {
 }
 
 ScriptObject* ScriptScreen::StartObject(const char* objectName) {
-  if (objectName == nullptr || objects.count >= ScriptMaxObjects) return nullptr;
+  if (objectName == nullptr || objects.count >= ScriptMaxObjects || passStarts >= ScriptMaxStartsPerUpdate) {
+    return nullptr;
+  }
+  ++passStarts;
   ScriptObject* object = new ScriptObject(objectName, scriptLayer, font, &scriptDocument, secondFont);
   objects.Add(object);
   return object;
@@ -342,6 +348,7 @@ ScriptScreen::LineResult ScriptScreen::RunLine(int32_t objectIndex, const Script
 
 void ScriptScreen::Update() {
   if (!running) return;
+  passStarts = 0;
   // Objects started during the pass are visited in it, so a new object runs its time-0 lines at once.
   for (int32_t i = 0; i < objects.count;) {
     ScriptObject* object = objects.data[i];

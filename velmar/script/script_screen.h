@@ -105,6 +105,8 @@ class ScriptScreen : public Screen {
   void LoadObjectSprite(ScriptObject* object, const char* fileName, int32_t kind, const char* id,
                         int32_t searchFolder);
   void DeleteFocusFrames();
+  // Objects started during the running update; bounded, as every one started joins the same pass.
+  int32_t passStarts = 0;
   void RemoveObjectAt(int32_t index);
   int32_t IndexOfObject(const ScriptObject* object) const;
 };

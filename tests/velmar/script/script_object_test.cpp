@@ -182,13 +182,21 @@ TEST_F(ScriptObjectTest, GotoLoopsWithoutRerunningTheEarlyLines) {
   EXPECT_EQ(object->y.value, 1 * 65536);
 }
 
-TEST_F(ScriptObjectTest, GotoPastTheLastLineWaitsForever) {
+// A jump with no line after its target ends the time line; a GOTO to its own time with no later line
+// does not run itself again.
+TEST_F(ScriptObjectTest, GotoPastTheLastLineEndsTheTimeLine) {
   ScriptObject* object = Run("[MAIN]\n0 = SET, RELPOS, 1, 0\n1 = GOTO, 0, 500\n2 = SET, RELPOS, 0, 1\n");
   Updates(600);
   EXPECT_EQ(object->x.value, 1 * 65536);
   EXPECT_EQ(object->y.value, 0);
-  EXPECT_EQ(object->nextKeyframe, 1);
+  EXPECT_EQ(object->NextKeyframe(), nullptr);
   EXPECT_EQ(object->time, 500 + 599);
+
+  ScriptObject* self = Run("[MAIN]\n0 = SET, RELPOS, 1, 0\n0 = GOTO, 0, 0\n0 = SET, RELPOS, 0, 1\n");
+  Updates(3);
+  EXPECT_EQ(self->x.value, 1 * 65536);
+  EXPECT_EQ(self->y.value, 0);
+  EXPECT_EQ(self->time, 3);
 }
 
 struct AutoZCase {

@@ -207,6 +207,20 @@ TEST_F(ScriptScreenTest, SelfStartingScriptIsBounded) {
   EXPECT_EQ(screen->objects.count, count);
 }
 
+// Objects that each start one more and end an earlier one at time 0 would keep one pass going for ever:
+// an update starts a bounded number of objects.
+TEST_F(ScriptScreenTest, ObjectsStartingAndEndingEachOtherFinishTheUpdate) {
+  Put("s.cut", "[MAIN]\n0 = START, SCRIPT, \"A\"\n[A]\n0 = START, SCRIPT, \"A\"\n0 = START, SCRIPT, \"B\"\n"
+               "0 = END, SCRIPT, \"a\"\n1 = SET, RELPOS, 1, 0\n");
+  ASSERT_EQ(screen->LoadScript(u"s.cut"), 1);
+  screen->Update();
+  int32_t count = screen->objects.count;
+  EXPECT_GT(count, 1);
+  EXPECT_LE(count, 256);
+  screen->Update();
+  EXPECT_LE(screen->objects.count, 256);
+}
+
 TEST_F(ScriptScreenTest, EventsAreTakenOneByOneWithCase) {
   Put("s.cut", "[MAIN]\n0 = SET, EVENT, \"CHANGESCREEN\"\n1 = SET, EVENT, \"CHANGESCREEN\"\n"
                "1 = SET, EVENT, \"other\"\n");
