@@ -1,9 +1,5 @@
 // The one place where the game's screens are made and registered by name, in their fixed order, and where
 // the intro and exit sequence is set up.
-//
-// Screens whose classes are not in the tree yet are registered as PlaceholderScreen under their name, so
-// that every change by name already finds a screen; each screen's owner replaces its own line with the
-// real class.
 #include "game/balloon/balloon_screen.h"
 #include "game/game.h"
 #include "game/level/level_screen.h"
@@ -16,18 +12,6 @@
 #include "velmar/core/strings.h"
 #include "velmar/screen/screen.h"
 #include "velmar/script/sequence_screen.h"
-
-namespace {
-
-// Stands in for a game screen that is not written yet: an empty screen on the game's update period.
-class PlaceholderScreen : public Screen {
- public:
-  PlaceholderScreen(DisplaySurface* display, const char* screenName) : Screen(display, screenName) {
-    updatePeriod = 20;
-  }
-};
-
-}  // namespace
 
 void CreateGameScreens(Game* game, DisplaySurface* display) {
   game->AddScreen(new MenuScreen(display, "MENUSCREEN"));
