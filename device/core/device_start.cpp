@@ -63,6 +63,7 @@ const char* DeviceStart(int* argc, char** argv) {
   std::string screen = Option(argc, argv, "screen", "VELMAR_SCREEN");
   std::string zoom = Option(argc, argv, "zoom", "VELMAR_ZOOM");
   std::string headlessMs = Option(argc, argv, "headless-ms", "VELMAR_HEADLESS_MS");
+  std::string turn = Option(argc, argv, "turn", "VELMAR_TURN");
 
   gCommandLine.clear();
   for (int i = 1; i < *argc; ++i) {
@@ -83,6 +84,7 @@ const char* DeviceStart(int* argc, char** argv) {
     config.screenWidth = width;
     config.screenHeight = height;
     config.zoom = atoi(zoom.c_str());
+    if (!turn.empty()) config.viewTurns = atoi(turn.c_str());
     if (StartSdlBackend(config) != nullptr) return "sdl";
     fprintf(stderr, "no display for the desktop window; running headless\n");
   } else if (!backend.empty() && backend != "headless") {
