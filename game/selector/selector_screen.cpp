@@ -111,9 +111,10 @@ void SelectorScreen::ReadLayout(IniReader* layout) {
   tableY = layout->GetInt(0, "tabley", 0);
   speed = layout->GetFixed(0, "speed", 0);
   itemWait = layout->GetInt(0, "itemwait", 0);
-  // Compared unsigned with the steps since the last pattern step: a negative wait would never read the
-  // pattern again.
-  if (itemWait < 0) itemWait = 0;
+  // A wait of 0 or 1 would make every step a pattern step, in which items do not move: they would never
+  // arrive and the game would never end (a negative one, compared unsigned, would never read the
+  // pattern again). Items then move every other step.
+  if (itemWait < SelectorMinItemWait) itemWait = SelectorMinItemWait;
   layout->GetString(0, "itempattern", 0, pattern);
   layout->GetWideString(0, "itemgfx", 0, itemFile);
   itemTotal = 0;

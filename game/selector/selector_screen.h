@@ -24,6 +24,8 @@ constexpr int32_t SelectorGameLayerZ = 2;
 constexpr int32_t SelectorItemPoints = 5;
 // Steps between the end of the game and the fade out (or the boss).
 constexpr int32_t SelectorEndPause = 40;
+// The least wait between two pattern characters at which items still move.
+constexpr int32_t SelectorMinItemWait = 2;
 constexpr int32_t SelectorPatternSize = 256;   // 255 characters
 constexpr int32_t SelectorFileNameSize = 128;  // 127 characters
 
