@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
+
 #include "device/process.h"
 #include "device/sdl/sdl_backend.h"
 #include "tests/velmar/shell/shell_fixture.h"
@@ -16,10 +18,16 @@ TEST(SdlShell, StartsEntersTheFirstScreenRunsStepsAndClosesOnRequest) {
   SdlConfig config;
   config.zoom = 1;
   if (StartSdlBackend(config) == nullptr) GTEST_SKIP() << "SDL video cannot start here";
+  // A runtime folder of its own, so that a copy of the game running on this machine is not "the first
+  // instance" for this test.
+  char runtime[] = "/tmp/velmar_sdl_shell_XXXXXX";
+  ASSERT_NE(mkdtemp(runtime), nullptr);
+  setenv("XDG_RUNTIME_DIR", runtime, 1);
   gQuitAfterUpdates = 10;
   int result = WinMainBody(GetModuleHandleW(nullptr), nullptr, nullptr, 0);
   StopSdlBackend();
   HeadlessReset();
+  std::filesystem::remove_all(runtime);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(gGameStartups, 1);
   EXPECT_EQ(CountEvents("FIRSTSCREEN.Enter(0)"), 1);
