@@ -17,7 +17,31 @@ void PlaySound(const char* key, int32_t number) {
   if (gGame != nullptr) gGame->soundController.PlayEffect(key, number, -1, -1, 0);
 }
 
+constexpr int32_t CoordinateLimit = 32767;
+
+int32_t ClampCoordinate(int32_t v) {
+  return v < -CoordinateLimit ? -CoordinateLimit : v > CoordinateLimit ? CoordinateLimit : v;
+}
+
 }  // namespace
+
+int32_t SelectorScreen::MapFitsFixed16() const {
+  // Items keep their positions in 16.16 fixed point: every cell of the map must lie within its range.
+  int64_t size = cellSize;
+  for (const auto& column : cells) {
+    for (const Sprite* cell : column) {
+      if (cell != nullptr && cell->h > size) size = cell->h;
+    }
+  }
+  const int64_t left = static_cast<int64_t>(tableX) - size;
+  const int64_t top = static_cast<int64_t>(tableY) - size;
+  const int64_t right = static_cast<int64_t>(tableX) + (mapColumns + 1) * size;
+  const int64_t bottom = static_cast<int64_t>(tableY) + (mapRows + 1) * size;
+  return left >= -CoordinateLimit && top >= -CoordinateLimit && right <= CoordinateLimit &&
+                 bottom <= CoordinateLimit
+             ? 1
+             : 0;
+}
 
 SelectorScreen::SelectorScreen(DisplaySurface* display)
     : MiniGameFrame(display, &MiniGameSelectorInfo),
@@ -107,8 +131,9 @@ void SelectorScreen::Enter(int32_t) {
 
 void SelectorScreen::ReadLayout(IniReader* layout) {
   ReadCaptionAndScore(layout, gameLayer);
-  tableX = layout->GetInt(0, "tablex", 0);
-  tableY = layout->GetInt(0, "tabley", 0);
+  // Held to where a sprite can stand, so that the cell positions that follow cannot overflow.
+  tableX = ClampCoordinate(layout->GetInt(0, "tablex", 0));
+  tableY = ClampCoordinate(layout->GetInt(0, "tabley", 0));
   speed = layout->GetFixed(0, "speed", 0);
   itemWait = layout->GetInt(0, "itemwait", 0);
   // A wait of 0 or 1 would make every step a pattern step, in which items do not move: they would never
@@ -132,7 +157,7 @@ void SelectorScreen::ReadLayout(IniReader* layout) {
   BuildMap(roadFile, switchFile);
   // A map without a start cell or without a box cannot take a single item (no colour could be chosen):
   // such a level sends none, and with nothing to deliver it counts as done.
-  if (startCol < 0 || boxColours == 0 || cellSize <= 0) {
+  if (startCol < 0 || boxColours == 0 || cellSize <= 0 || !MapFitsFixed16()) {
     pattern[0] = 0;
     itemTotal = 0;
   }

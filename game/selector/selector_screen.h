@@ -80,6 +80,8 @@ class SelectorScreen : public MiniGameFrame {
   void PatternStep();
   // One step of every item: breaks, moves, cells entered, boxes, switches and turns.
   void MoveItems();
+  // 1 when every cell of the map, and one more on every side, lies where a Fixed16 position can be.
+  int32_t MapFitsFixed16() const;
   // 1 when the pattern is used up (or the map can send no items).
   int32_t PatternDone() const;
   // The item's sprite cut into four pieces that fly apart, spin and fade.

@@ -1,6 +1,8 @@
 // The belt selector's road map as the screen makes it on entry: the colour code of the level bitmap,
 // the road shapes, the switches at the T-junctions and what they point at, the boxes and their colours,
 // and the level bitmaps that are not as they should be.
+#include <algorithm>
+
 #include "tests/game/selector/selector_fixture.h"
 
 namespace {
@@ -210,6 +212,27 @@ TEST_F(SelectorTest, MapWithoutBoxOrStartSendsNoItemsAndTheGameEnds) {
     EXPECT_EQ(game->spawned, 0);
     EXPECT_EQ(game->state, MiniGameFadeOut);
     EXPECT_EQ(game->ResultPercent(), 100);
+    delete gGame;
+    gGame = nullptr;
+    gCurrentScreen = nullptr;
+  }
+}
+
+TEST_F(SelectorTest, TablePositionOutOfRangeSendsNoItems) {
+  // Item positions are 16.16 fixed point: a map placed beyond that range could not be rolled on.
+  for (int32_t x : {2000000000, 32700, -32760}) {
+    SCOPED_TRACE(x);
+    SelectorLevel level{{"S#r"}, "11"};
+    level.tableX = x;
+    Start(level);
+    SetCareer(1, 0, 0);
+    Enter();
+    EXPECT_EQ(game->tableX, std::clamp(x, -32767, 32767));
+    EXPECT_EQ(game->itemTotal, 0);
+    ToPlay();
+    StepsWhilePlaying(10);
+    EXPECT_EQ(game->spawned, 0);
+    EXPECT_EQ(game->state, MiniGameFadeOut);
     delete gGame;
     gGame = nullptr;
     gCurrentScreen = nullptr;
