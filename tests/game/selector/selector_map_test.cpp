@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "tests/game/selector/selector_fixture.h"
+#include "tests/support/rl_writer.h"
+#include "velmar/gfx/image.h"
 
 namespace {
 
@@ -237,6 +239,31 @@ TEST_F(SelectorTest, TablePositionOutOfRangeSendsNoItems) {
     gGame = nullptr;
     gCurrentScreen = nullptr;
   }
+}
+
+TEST_F(SelectorTest, RunLengthLevelPictureHoldsNoMap) {
+  // An RL picture keeps codes, not pixel values: read as a map it would give cells that are not there
+  // (and a short picture would be read past its end). It makes an empty map.
+  Start({{"S#r"}, "1"});
+  RlSpec rl;
+  rl.width = 3;
+  rl.height = 1;
+  rl.palette = {0x0000, 0x07E0, 0xF800};
+  rl.pixels = {0, 1, 2};
+  files_->Put("selector/level.rl", WriteRl(rl));
+  SprSpec spr;
+  spr.bmp = "level.rl";
+  files_->Put("selector/level.spr", WriteSpr(spr));
+  SetCareer(1, 0, 0);
+  Enter();
+  ASSERT_NE(game->levelMap->GetImage(), nullptr);
+  ASSERT_TRUE(game->levelMap->GetImage()->IsRl());
+  EXPECT_EQ(game->mapColumns, 0);
+  EXPECT_EQ(game->IsRoad(0, 0), 0);
+  EXPECT_EQ(game->itemTotal, 0);
+  ToPlay();
+  StepsWhilePlaying(10);
+  EXPECT_EQ(game->state, MiniGameFadeOut);
 }
 
 TEST_F(SelectorTest, MissingSectionLeavesAnIdleScreenThatCanBeLeft) {
