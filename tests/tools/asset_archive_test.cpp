@@ -233,3 +233,42 @@ TEST_F(AssetArchiveTest, SoundsIniNamesAWavForEveryEffectTheGamePlays) {
     EXPECT_TRUE(IsPcmWav(data));
   }
 }
+
+TEST_F(AssetArchiveTest, FontGlyphsReachTheScreenAsDesigned) {
+  // Stroke masks of a few glyphs as they must read (outline and background left out), against text
+  // rendered by the engine through the font's strip: a glyph shifted or merged in the strip shows here.
+  struct Reference {
+    char code;
+    std::vector<std::string> rows;
+  };
+  const Reference references[] = {
+      {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+      {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+      {'1', {".#.", "##.", ".#.", ".#.", ".#.", ".#.", "###"}},
+      {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."}},
+      {'Z', {"#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"}},
+  };
+  Font font;
+  ASSERT_EQ(font.Load(u"uifont", 0), 1);
+  for (const Reference& ref : references) {
+    SCOPED_TRACE(ref.code);
+    char text[2] = {ref.code, 0};
+    Sprite* sprite = font.RenderNarrowText(text, TextNoWrap, 0, 0, 0, 0, -1, 0);
+    ASSERT_NE(sprite, nullptr);
+    Image* image = sprite->GetImage();
+    ASSERT_NE(image, nullptr);
+    const int32_t w = static_cast<int32_t>(ref.rows[0].size());
+    ASSERT_GE(image->width, w + 2);
+    ASSERT_GE(image->height, 9);
+    const Rgb565 outline = image->pixels[0 * image->width + 1 + w / 2];  // the outline above the top stroke row
+    for (int32_t r = 0; r < 7; ++r) {
+      std::string row;
+      for (int32_t c = 0; c < w; ++c) {
+        Rgb565 p = image->pixels[(r + 1) * image->width + c + 1];
+        row += (p != ColorKey && p != outline) ? '#' : '.';
+      }
+      EXPECT_EQ(row, ref.rows[r]) << "row " << r;
+    }
+    delete sprite;
+  }
+}
