@@ -104,8 +104,7 @@ void AddSelectorGame(AssetSet& assets);
 void AddSounds(AssetSet& assets);
 void AddMusic(AssetSet& assets);
 
-// The HUD and pause page files every mini-game shares (folder "puzzle", "memory", ...); `extra` adds the
-// game's own HUD elements after the common ones.
+// The pause page file every mini-game shares ("<folder>/ui_pause.ini").
 void AddGamePauseFile(AssetSet& assets, const std::string& folder);
 // A full-screen background picture for a game's HUD page.
 Canvas GameBackground(uint32_t top, uint32_t bottom);

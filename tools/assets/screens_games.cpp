@@ -12,8 +12,6 @@ using namespace Palette;
 
 namespace {
 
-std::string Msg(const std::string& text) { return text; }
-
 // The HUD of the two timed games: score bar, rating, hint button and count, alarm lamp, pause.
 void AddTimedHud(AssetSet& assets, const std::string& folder, uint32_t top, uint32_t bottom) {
   std::string bg = folder + "/background.bmp";
@@ -341,5 +339,4 @@ void AddBalloonGame(AssetSet& assets) {
   assets.PutText("balloon/ui.ini", ui.Text());
   AddGamePauseFile(assets, "balloon");
   AddBalloonLayout(assets);
-  (void)Msg;
 }

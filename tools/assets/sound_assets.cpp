@@ -314,19 +314,22 @@ struct Chord {
   bool minor;
 };
 
-// One song: every chord takes 16 rows; the lead follows a motif over the chord's notes, the bass
+// One song: every chord takes 16 rows, the progression played twice; the lead follows a motif over the chord's notes, the bass
 // plays its root, channel 2 the drums and channel 3 a quiet broken chord.
 std::vector<uint8_t> Song(const std::string& name, int bpm, const std::vector<Chord>& chords, const std::vector<int>& motif,
                           int variation) {
   std::vector<XmPattern> patterns;
   XmPattern current;
-  for (size_t c = 0; c < chords.size(); ++c) {
-    const Chord& chord = chords[c];
+  // Two passes over the progression; the second shifts the motif, so the song does not repeat at once.
+  const size_t total = chords.size() * 2;
+  for (size_t c = 0; c < total; ++c) {
+    const Chord& chord = chords[c % chords.size()];
     const int third = chord.minor ? 3 : 4;
     const int tones[8] = {0, third, 7, 12, 12 + third, 19, 24, -12};
     for (int r = 0; r < 16; ++r) {
       std::array<XmCell, Channels> row{};
-      int m = motif[(r + static_cast<int>(c) * variation) % motif.size()];
+      int shift = static_cast<int>(c) * variation + (c >= chords.size() ? 5 : 0);
+      int m = motif[(r + shift) % motif.size()];
       if (m >= 0) row[0] = {61 + chord.root + tones[m % 8], 1, 48};
       else if (m == -2) row[0] = {97, 0, -1};
       if (r == 0 || r == 8 || (r == 14 && c % 2)) row[1] = {37 + chord.root, 2, 56};
