@@ -4,9 +4,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <strings.h>
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "device/headless/headless.h"
