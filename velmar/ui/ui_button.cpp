@@ -138,7 +138,10 @@ void UiButton::StepGroup() {
   int32_t shownNumber = 0;
   // A group cannot have more members than the page has elements.
   for (int32_t n = 1; n <= page->elements.count; ++n) {
-    std::snprintf(memberName, sizeof(memberName), "%s%d", base, n);
+    // A member name that does not fit names no element.
+    if (std::snprintf(memberName, sizeof(memberName), "%s%d", base, n) >= static_cast<int>(sizeof(memberName))) {
+      return;
+    }
     UiElement* member = page->FindElement(memberName);
     if (member == nullptr || member->kind != memberKind) return;
     if (member->sprite != nullptr && member->sprite->IsVisible()) {
@@ -156,7 +159,9 @@ void UiButton::StepGroup() {
   } else {
     next = stateBase / 3 + 1;
   }
-  std::snprintf(memberName, sizeof(memberName), "%s%d", base, next);
+  if (std::snprintf(memberName, sizeof(memberName), "%s%d", base, next) >= static_cast<int>(sizeof(memberName))) {
+    return;
+  }
   UiElement* target = page->FindElement(memberName);
   if (target == nullptr || target == shown) return;
   shown->SetVisible(false);

@@ -15,8 +15,6 @@ namespace {
 constexpr int32_t BalloonW = 10;
 constexpr int32_t BalloonH = 12;
 
-std::string Q(const std::string& s) { return UiQ(s); }
-
 // Every page and element the menu acts on, buttons side by side in a row.
 std::string MenuUiFile() {
   UiWriter ui;

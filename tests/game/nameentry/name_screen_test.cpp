@@ -130,7 +130,9 @@ TEST_F(NameScreenTest, BalloonsRiseToTheirPlacesAndCircleThere) {
       LetterBalloon* b = names->balloons[i];
       if (!arrivedBefore[i]) {
         // Still rising, or arriving in this update: at or above its place once arrived.
-        if (b->arrived) EXPECT_LE(b->balloon->y, b->homeY);
+        if (b->arrived) {
+          EXPECT_LE(b->balloon->y, b->homeY);
+        }
         continue;
       }
       const double phase = b->phase / 65536.0 * M_PI / 180.0;
