@@ -2,19 +2,17 @@
 // updates with stylus and key events in between. The file system holds a few sprites, a font, a sound
 // and a module; the recording audio kit takes the sound lines, and the quit requests are drained from
 // the main window's queue.
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "device/audio_kit.h"
-#include "device/files.h"
 #include "device/headless/audio_recording_kit.h"
 #include "device/headless/headless.h"
 #include "device/window_messages.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/engine_files_fixture.h"
 #include "tests/support/memory_file_source.h"
 #include "tests/support/spr_writer.h"
 #include "velmar/files/file_system.h"
@@ -27,12 +25,6 @@
 
 namespace {
 
-char gGameDir[] = "/tmp/velmar_fuzz_cut_XXXXXX";
-
-void RemoveGameDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(gGameDir, ignored);
-}
 
 MemoryFileSource* gFiles = nullptr;
 ScriptScreen* gScreen = nullptr;
@@ -79,19 +71,12 @@ void PutFont() {
 
 void SetUpEngine() {
   HeadlessReset();
-  if (mkdtemp(gGameDir) != nullptr) {
-    DeviceSetGameDirectory(gGameDir);
-    atexit(RemoveGameDir);
-  }
   SelectAudioKit(nullptr);
-  FileSystem* fs = new FileSystem(FileSystem::NoSources{});
-  gFiles = new MemoryFileSource();
-  fs->AddSource(gFiles);
-  gFileSystem = fs;
-  gImageCache = new ImageCache();
-  gImageCache->fileSystem = fs;
-  gSpriteDefCache = new SpriteDefCache();
-  gSpriteDefCache->fileSystem = fs;
+  // Kept for the whole run; the game directory, where fatal reports write their error file, goes at exit.
+  static EngineFilesFixture* engine = new EngineFilesFixture();
+  engine->Start("velmar_fuzz_cut");
+  engine->RemoveGameDirectoryAtExit();
+  gFiles = engine->files;
   PutSprite("ball", 10, 8, 1, "");
   PutSprite("cuts/logo", 12, 6, 3, "GRAB_HCENTER|GRAB_VCENTER");
   PutSprite("slider", 100, 10, 5, "");

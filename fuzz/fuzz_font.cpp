@@ -3,16 +3,14 @@
 // small file system with good strips and character lists; after the zero byte comes the text rendered with
 // it. A description naming missing files takes the fatal path, which the headless device turns into an
 // exception that ends only this input.
-#include <stdlib.h>
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "device/files.h"
 #include "device/headless/headless.h"
+#include "tests/support/engine_files_fixture.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/memory_file_source.h"
 #include "velmar/files/file_system.h"
@@ -23,33 +21,20 @@
 
 namespace {
 
-char gGameDir[] = "/tmp/velmar_fuzz_font_XXXXXX";
 MemoryFileSource* gFiles = nullptr;
-
-void RemoveGameDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(gGameDir, ignored);
-}
 
 void SetUpEngine() {
   HeadlessReset();
-  if (mkdtemp(gGameDir) != nullptr) {
-    DeviceSetGameDirectory(gGameDir);
-    atexit(RemoveGameDir);
-  }
-  FileSystem* fs = new FileSystem(FileSystem::NoSources{});
-  gFiles = new MemoryFileSource();
+  // Kept for the whole run; the game directory, where fatal reports write their error file, goes at exit.
+  static EngineFilesFixture* engine = new EngineFilesFixture();
+  engine->Start("velmar_fuzz_font");
+  engine->RemoveGameDirectoryAtExit();
+  gFiles = engine->files;
   FontSpec spec;
   spec.characters = "#Ae1 ab\n";
   for (int32_t w : {2, 5, 3, 1, 4, 6, 0 + 2, 3}) spec.glyphs.push_back({w, 0xF80000u + static_cast<uint32_t>(w)});
   spec.glyphs[2].hollowTopRow = true;
   for (const auto& [name, bytes] : WriteFontFiles(spec)) gFiles->Put(name, bytes);
-  fs->AddSource(gFiles);
-  gFileSystem = fs;
-  gImageCache = new ImageCache();
-  gImageCache->fileSystem = fs;
-  gSpriteDefCache = new SpriteDefCache();
-  gSpriteDefCache->fileSystem = fs;
 }
 
 }  // namespace

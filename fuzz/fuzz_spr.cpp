@@ -1,16 +1,14 @@
 // Sprite descriptions over arbitrary text. The image cache sees a small file system of good and bad
 // pictures; a description whose picture is missing or broken takes the fatal path, which the headless
 // device turns into an exception that ends only this input.
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "device/files.h"
 #include "device/headless/headless.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/engine_files_fixture.h"
 #include "tests/support/memory_file_source.h"
 #include "tests/support/rl_writer.h"
 #include "velmar/files/file_system.h"
@@ -20,22 +18,13 @@
 
 namespace {
 
-// The game directory of the run, where fatal reports write their error file; removed at exit.
-char gGameDir[] = "/tmp/velmar_fuzz_spr_XXXXXX";
-
-void RemoveGameDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(gGameDir, ignored);
-}
-
 void SetUpEngine() {
   HeadlessReset();
-  if (mkdtemp(gGameDir) != nullptr) {
-    DeviceSetGameDirectory(gGameDir);
-    atexit(RemoveGameDir);
-  }
-  FileSystem* fs = new FileSystem(FileSystem::NoSources{});
-  MemoryFileSource* files = new MemoryFileSource();
+  // Kept for the whole run; the game directory, where fatal reports write their error file, goes at exit.
+  static EngineFilesFixture* engine = new EngineFilesFixture();
+  engine->Start("velmar_fuzz_spr");
+  engine->RemoveGameDirectoryAtExit();
+  MemoryFileSource* files = engine->files;
   BmpSpec bmp;
   bmp.width = 4;
   bmp.height = 8;
@@ -52,10 +41,6 @@ void SetUpEngine() {
   rl.pixels.assign(18, 1);
   files->Put("c.rl", WriteRl(rl));
   files->Put("bad.bmp", std::string("BM broken"));
-  fs->AddSource(files);
-  gFileSystem = fs;
-  gImageCache = new ImageCache();
-  gImageCache->fileSystem = fs;
 }
 
 }  // namespace

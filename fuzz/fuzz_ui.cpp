@@ -3,16 +3,14 @@
 // and unloaded (sometimes in the middle of a transition or a script). Every picture, description and
 // font a file names exists: a total file source serves a small picture, a sprite description or a
 // font for any name, so that only the parser and the UI code are exercised.
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "device/files.h"
 #include "device/headless/headless.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/engine_files_fixture.h"
 #include "tests/support/memory_file_source.h"
 #include "tests/support/spr_writer.h"
 #include "velmar/files/file_system.h"
@@ -25,12 +23,6 @@
 
 namespace {
 
-char gGameDir[] = "/tmp/velmar_fuzz_ui_XXXXXX";
-
-void RemoveGameDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(gGameDir, ignored);
-}
 
 // Serves the UI file by its own name and one of a few generated files for any other name.
 class TotalSource : public MemoryFileSource {
@@ -70,12 +62,11 @@ std::vector<Rgb565> gPixels(BackBufferWidth * BackBufferHeight);
 
 void SetUpEngine() {
   HeadlessReset();
-  if (mkdtemp(gGameDir) != nullptr) {
-    DeviceSetGameDirectory(gGameDir);
-    atexit(RemoveGameDir);
-  }
-  FileSystem* fs = new FileSystem(FileSystem::NoSources{});
-  gFiles = new TotalSource();
+  // Kept for the whole run; the game directory, where fatal reports write their error file, goes at exit.
+  static EngineFilesFixture* engine = new EngineFilesFixture();
+  engine->Start("velmar_fuzz_ui", new TotalSource());
+  engine->RemoveGameDirectoryAtExit();
+  gFiles = static_cast<TotalSource*>(engine->files);
   gFiles->Put("fz_plain.bmp", Picture(12, 18, false));
   gFiles->Put("fz_keyed.bmp", Picture(12, 18, true));
   auto spr = [](const char* bmp, int stripes, const char* flags) {
@@ -101,12 +92,6 @@ void SetUpEngine() {
   gFiles->Put("fz_strip.spr", WriteSpr(stripSpec));
   gFiles->Put("fz_chars.txt", std::string("AB 1"));
   gFiles->Put("fz_font.fnt", std::string("Chars = \"fz_chars.txt\"\r\nSprite = \"fz_strip.spr\"\r\nMode = MAGENTA\r\n"));
-  fs->AddSource(gFiles);
-  gFileSystem = fs;
-  gImageCache = new ImageCache();
-  gImageCache->fileSystem = fs;
-  gSpriteDefCache = new SpriteDefCache();
-  gSpriteDefCache->fileSystem = fs;
   gScene = new Scene();
   gScene->SetSize(BackBufferWidth, BackBufferHeight);
 }

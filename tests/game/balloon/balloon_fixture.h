@@ -10,6 +10,7 @@
 #include "device/random.h"
 #include "game/balloon/balloon_screen.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/engine_files_fixture.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/memory_file_source.h"
 #include "tests/support/spr_writer.h"
@@ -33,15 +34,8 @@ constexpr int32_t FieldH = 150;
 class BalloonTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fileSystem_ = new FileSystem(FileSystem::NoSources{});
-    source = new MemoryFileSource();
-    fileSystem_->AddSource(source);
-    savedFileSystem_ = gFileSystem;
-    gFileSystem = fileSystem_;
-    gImageCache = new ImageCache();
-    gSpriteDefCache = new SpriteDefCache();
-    gImageCache->fileSystem = fileSystem_;
-    gSpriteDefCache->fileSystem = fileSystem_;
+    engine_.Start();
+    source = engine_.files;
     PlatformSrand(99);
     PutSprite("balloon/balloon.spr", BalloonW, BalloonH, 6, BalloonClearColumns);
     for (int k = 1; k <= 6; ++k) PutSprite("balloon/balloon" + std::to_string(k) + "_piece.spr", 4, 4, 2, 0);
@@ -63,12 +57,7 @@ class BalloonTest : public ::testing::Test {
       delete screen;
       screen = nullptr;
     }
-    delete gSpriteDefCache;
-    gSpriteDefCache = nullptr;
-    delete gImageCache;
-    gImageCache = nullptr;
-    gFileSystem = savedFileSystem_;
-    delete fileSystem_;
+    engine_.Stop();
   }
 
   // Frames of w x h; the first clearColumns columns of every frame magenta, the rest a colour per frame.
@@ -124,6 +113,5 @@ class BalloonTest : public ::testing::Test {
   BalloonScreen* screen = nullptr;
 
  private:
-  FileSystem* fileSystem_ = nullptr;
-  FileSystem* savedFileSystem_ = nullptr;
+  EngineFilesFixture engine_;
 };

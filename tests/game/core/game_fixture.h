@@ -18,6 +18,7 @@
 #include "device/headless/headless.h"
 #include "device/window_messages.h"
 #include "game/game.h"
+#include "tests/support/engine_files_fixture.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/memory_file_source.h"
 #include "velmar/core/types.h"
@@ -68,19 +69,10 @@ class GameCoreTest : public ::testing::Test {
     SelectAudioKit(nullptr);
     kit = HeadlessAudioKit();
     kit->Reset();
-    char pattern[] = "/tmp/quimbel_core_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    ASSERT_EQ(DeviceSetGameDirectory(dir.c_str()), 0);
-    gFileSystem = new FileSystem(FileSystem::NoSources{});
     disk = new RecordingDiskSource();
-    gFileSystem->AddSource(disk);
-    assets = new MemoryFileSource();
-    gFileSystem->AddSource(assets);
-    gImageCache = new ImageCache();
-    gImageCache->fileSystem = gFileSystem;
-    gSpriteDefCache = new SpriteDefCache();
-    gSpriteDefCache->fileSystem = gFileSystem;
+    ASSERT_TRUE(engine.Start("quimbel_core", nullptr, disk));
+    dir = engine.gameDirectory;
+    assets = engine.files;
     gDisplayOrientation = OrientationCounterClockwise;
   }
 
@@ -90,17 +82,10 @@ class GameCoreTest : public ::testing::Test {
     gSequenceScreen = nullptr;
     gCurrentScreen = nullptr;
     CloseDisplay();
-    delete gSpriteDefCache;
-    gSpriteDefCache = nullptr;
-    delete gImageCache;
-    gImageCache = nullptr;
-    delete gFileSystem;
-    gFileSystem = nullptr;
+    engine.Stop();
     SelectAudioKit(nullptr);
     kit->Reset();
     gDisplayOrientation = OrientationCounterClockwise;
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
   }
 
   // The main window as the shell makes it, and the display surface opened on it.
@@ -156,6 +141,7 @@ class GameCoreTest : public ::testing::Test {
 
   HeadlessProfile profile_;
   RecordingAudioKit* kit = nullptr;
+  EngineFilesFixture engine;
   RecordingDiskSource* disk = nullptr;  // owned by gFileSystem
   MemoryFileSource* assets = nullptr;   // owned by gFileSystem
   DisplaySurface* display = nullptr;

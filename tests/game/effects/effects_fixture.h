@@ -11,6 +11,7 @@
 
 #include "device/random.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/engine_files_fixture.h"
 #include "tests/support/memory_file_source.h"
 #include "tests/support/spr_writer.h"
 #include "velmar/files/file_system.h"
@@ -22,27 +23,13 @@
 class EffectsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedImageCache_ = gImageCache;
-    savedDefCache_ = gSpriteDefCache;
-    savedFileSystem_ = gFileSystem;
-    fileSystem_ = new FileSystem(FileSystem::NoSources{});
-    source_ = new MemoryFileSource();
-    fileSystem_->AddSource(source_);
-    gFileSystem = fileSystem_;
-    gImageCache = new ImageCache();
-    gSpriteDefCache = new SpriteDefCache();
-    gImageCache->fileSystem = fileSystem_;
-    gSpriteDefCache->fileSystem = fileSystem_;
+    engine_.Start();
+    source_ = engine_.files;
     PlatformSrand(12345);
   }
 
   void TearDown() override {
-    delete gSpriteDefCache;
-    delete gImageCache;
-    gSpriteDefCache = savedDefCache_;
-    gImageCache = savedImageCache_;
-    gFileSystem = savedFileSystem_;
-    delete fileSystem_;
+    engine_.Stop();
   }
 
   // A .spr file (and its 24-bit picture beside it) of `frames` frames of w x frameHeight; pixel colours
@@ -97,8 +84,5 @@ class EffectsTest : public ::testing::Test {
   MemoryFileSource* source_ = nullptr;
 
  private:
-  FileSystem* fileSystem_ = nullptr;
-  FileSystem* savedFileSystem_ = nullptr;
-  ImageCache* savedImageCache_ = nullptr;
-  SpriteDefCache* savedDefCache_ = nullptr;
+  EngineFilesFixture engine_;
 };

@@ -16,6 +16,7 @@
 #include "device/window_messages.h"
 #include "game/game.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/engine_files_fixture.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/ini_writer.h"
 #include "tests/support/memory_file_source.h"
@@ -98,13 +99,8 @@ class GameScreenTest : public ::testing::Test {
                                   nullptr, nullptr);
     ASSERT_NE(gMainWindow, nullptr);
     gCurrentScreen = nullptr;
-    gImageCache = new ImageCache();
-    gSpriteDefCache = new SpriteDefCache();
     files = new RecordingFiles();
-    gFileSystem = new FileSystem(FileSystem::NoSources{});
-    gFileSystem->AddSource(files);
-    gImageCache->fileSystem = gFileSystem;
-    gSpriteDefCache->fileSystem = gFileSystem;
+    engine.Start(nullptr, files);
 
     AddFont("namefont");
     AddFont("uifont");
@@ -136,12 +132,7 @@ class GameScreenTest : public ::testing::Test {
       delete surface;
       surface = nullptr;
     }
-    delete gSpriteDefCache;
-    gSpriteDefCache = nullptr;
-    delete gImageCache;
-    gImageCache = nullptr;
-    delete gFileSystem;
-    gFileSystem = nullptr;
+    engine.Stop();
     if (gMainWindow != nullptr) DestroyWindow(gMainWindow);
     gMainWindow = nullptr;
     gDisplayOrientation = OrientationCounterClockwise;
@@ -277,6 +268,7 @@ class GameScreenTest : public ::testing::Test {
     return out;
   }
 
+  EngineFilesFixture engine;
   RecordingFiles* files = nullptr;  // owned by gFileSystem
   DisplaySurface* surface = nullptr;
   Screen* tested = nullptr;

@@ -23,6 +23,7 @@
 #include "device/window_messages.h"
 #include "game/game.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/engine_files_fixture.h"
 #include "tests/support/ini_writer.h"
 #include "tests/support/memory_file_source.h"
 #include "tests/support/spr_writer.h"
@@ -70,10 +71,10 @@ class MiniGameTest : public ::testing::Test {
 
   void SetUp() override {
     HeadlessReset();
-    char pattern[] = "/tmp/quimbel_minigame_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
+    // Loose files of the game directory (the save files) come before the files in memory.
+    ASSERT_TRUE(engine_.Start("quimbel_minigame", nullptr, new DiskSource()));
+    dir_ = engine_.gameDirectory;
+    files_ = engine_.files;
     WNDCLASSW wc = {};
     wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = u"Velmar";
@@ -84,17 +85,6 @@ class MiniGameTest : public ::testing::Test {
     gCurrentScreen = nullptr;
     surface_ = new DisplaySurface;
     surface_->Open(OrientationCounterClockwise, BackBufferWidth, BackBufferHeight);
-
-    savedFileSystem_ = gFileSystem;
-    fileSystem_ = new FileSystem(FileSystem::NoSources{});
-    fileSystem_->AddSource(new DiskSource());
-    files_ = new MemoryFileSource();
-    fileSystem_->AddSource(files_);
-    gFileSystem = fileSystem_;
-    gImageCache = new ImageCache();
-    gImageCache->fileSystem = fileSystem_;
-    gSpriteDefCache = new SpriteDefCache();
-    gSpriteDefCache->fileSystem = fileSystem_;
 
     PutFont("namefont");
     PutFont("cap");
@@ -113,20 +103,13 @@ class MiniGameTest : public ::testing::Test {
     delete gGame;  // the screens with it
     gGame = nullptr;
     gCurrentScreen = nullptr;
-    delete gSpriteDefCache;
-    gSpriteDefCache = nullptr;
-    delete gImageCache;
-    gImageCache = nullptr;
-    gFileSystem = savedFileSystem_;
-    delete fileSystem_;
+    engine_.Stop();
     if (surface_ != nullptr) {
       surface_->Close();
       delete surface_;
     }
     if (gMainWindow != nullptr) DestroyWindow(gMainWindow);
     gMainWindow = nullptr;
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   // The Game (reading the save files of the game directory) with a recording screen under each name but
@@ -328,10 +311,9 @@ class MiniGameTest : public ::testing::Test {
     p.practiceFailed = 0;
   }
 
+  EngineFilesFixture engine_;
   std::string dir_;
   DisplaySurface* surface_ = nullptr;
-  FileSystem* fileSystem_ = nullptr;
-  FileSystem* savedFileSystem_ = nullptr;
   MemoryFileSource* files_ = nullptr;
   std::map<std::string, RecordingScreen*> recorders_;
   size_t effectsMark_ = 0;

@@ -12,6 +12,7 @@
 #include "device/random.h"
 #include "game/picker/picker_screen.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/engine_files_fixture.h"
 #include "tests/support/memory_file_source.h"
 #include "tests/support/spr_writer.h"
 #include "velmar/files/file_system.h"
@@ -30,15 +31,8 @@ constexpr int32_t HookH = 40;
 class PickerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fileSystem_ = new FileSystem(FileSystem::NoSources{});
-    source = new MemoryFileSource();
-    fileSystem_->AddSource(source);
-    savedFileSystem_ = gFileSystem;
-    gFileSystem = fileSystem_;
-    gImageCache = new ImageCache();
-    gSpriteDefCache = new SpriteDefCache();
-    gImageCache->fileSystem = fileSystem_;
-    gSpriteDefCache->fileSystem = fileSystem_;
+    engine_.Start();
+    source = engine_.files;
     PlatformSrand(4711);
     PutSprite("picker/items.spr", ItemW, ItemH, ItemFrames);
     PutSprite("picker/hook.spr", HookW, HookH, 2);
@@ -48,12 +42,7 @@ class PickerTest : public ::testing::Test {
   void TearDown() override {
     delete screen;
     screen = nullptr;
-    delete gSpriteDefCache;
-    gSpriteDefCache = nullptr;
-    delete gImageCache;
-    gImageCache = nullptr;
-    gFileSystem = savedFileSystem_;
-    delete fileSystem_;
+    engine_.Stop();
   }
 
   void PutSprite(const std::string& sprName, int32_t w, int32_t h, int32_t frames) {
@@ -111,6 +100,5 @@ class PickerTest : public ::testing::Test {
 
  private:
   std::vector<int32_t> kinds_;
-  FileSystem* fileSystem_ = nullptr;
-  FileSystem* savedFileSystem_ = nullptr;
+  EngineFilesFixture engine_;
 };

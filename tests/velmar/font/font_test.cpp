@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "device/files.h"
 #include "device/headless/headless.h"
 #include "device/message_box.h"
+#include "tests/support/engine_files_fixture.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/memory_file_source.h"
 #include "velmar/files/file_system.h"
@@ -45,30 +45,13 @@ class FontTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HeadlessReset();
-    char pattern[] = "/tmp/velmar_font_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
-    saved_ = {gFileSystem, gImageCache, gSpriteDefCache};
-    fs_ = new FileSystem(FileSystem::NoSources{});
-    files_ = new MemoryFileSource();
-    fs_->AddSource(files_);
-    gFileSystem = fs_;
-    gImageCache = new ImageCache();
-    gImageCache->fileSystem = fs_;
-    gSpriteDefCache = new SpriteDefCache();
-    gSpriteDefCache->fileSystem = fs_;
+    ASSERT_TRUE(engine_.Start("velmar_font"));
+    files_ = engine_.files;
   }
   void TearDown() override {
     delete font_;
     for (Sprite* s : sprites_) delete s;
-    delete gSpriteDefCache;
-    delete gImageCache;
-    delete fs_;
-    gFileSystem = std::get<0>(saved_);
-    gImageCache = std::get<1>(saved_);
-    gSpriteDefCache = std::get<2>(saved_);
-    std::filesystem::remove_all(dir_);
+    engine_.Stop();
   }
 
   int32_t Load(const FontSpec& spec) {
@@ -104,9 +87,7 @@ class FontTest : public ::testing::Test {
     return -1;
   }
 
-  std::string dir_;
-  std::tuple<FileSystem*, ImageCache*, SpriteDefCache*> saved_;
-  FileSystem* fs_ = nullptr;
+  EngineFilesFixture engine_;
   MemoryFileSource* files_ = nullptr;
   Font* font_ = nullptr;
   std::vector<Sprite*> sprites_;
@@ -289,14 +270,14 @@ TEST_F(FontTest, MissingFilesEndTheProgramNamingTheFile) {
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
     HeadlessReset();
-    ASSERT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
+    ASSERT_EQ(DeviceSetGameDirectory(engine_.gameDirectory.c_str()), 0);
     EXPECT_EQ(FatalExitOf(c.spec), 0);
     std::vector<HeadlessMessageBox> boxes = HeadlessMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u"Failed to open file:\n" + c.named + u"\nexiting application.");
   }
   HeadlessReset();
-  ASSERT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
+  ASSERT_EQ(DeviceSetGameDirectory(engine_.gameDirectory.c_str()), 0);
   delete font_;
   font_ = new Font();
   try {

@@ -1,9 +1,7 @@
 #include "velmar/gfx/sprite_def.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "device/files.h"
 #include "device/headless/headless.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/engine_files_fixture.h"
 #include "tests/support/memory_file_source.h"
 #include "tests/support/rl_writer.h"
 #include "tests/support/spr_writer.h"
@@ -64,32 +63,10 @@ class SpriteDefTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HeadlessReset();
-    char pattern[] = "/tmp/velmar_spr_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
-    savedFs_ = gFileSystem;
-    savedImages_ = gImageCache;
-    savedDefs_ = gSpriteDefCache;
-    fs_ = new FileSystem(FileSystem::NoSources{});
-    files_ = new MemoryFileSource();
-    fs_->AddSource(files_);
-    gFileSystem = fs_;
-    gImageCache = new ImageCache();
-    gImageCache->fileSystem = fs_;
-    gSpriteDefCache = new SpriteDefCache();
-    gSpriteDefCache->fileSystem = fs_;
+    ASSERT_TRUE(engine_.Start("velmar_spr"));
+    files_ = engine_.files;
   }
-  void TearDown() override {
-    delete gSpriteDefCache;  // destroying a definition releases its picture
-    delete gImageCache;
-    delete fs_;
-    gFileSystem = savedFs_;
-    gImageCache = savedImages_;
-    gSpriteDefCache = savedDefs_;
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
+  void TearDown() override { engine_.Stop(); }
 
   SpriteDef* Load(const std::u16string& name) { return gSpriteDefCache->Acquire(name.c_str(), 0, 1); }
 
@@ -103,12 +80,8 @@ class SpriteDefTest : public ::testing::Test {
     return -1;
   }
 
-  std::string dir_;
-  FileSystem* fs_ = nullptr;
+  EngineFilesFixture engine_;
   MemoryFileSource* files_ = nullptr;
-  FileSystem* savedFs_ = nullptr;
-  ImageCache* savedImages_ = nullptr;
-  SpriteDefCache* savedDefs_ = nullptr;
 };
 
 }  // namespace
@@ -189,7 +162,7 @@ TEST_F(SpriteDefTest, AMissingOrUndecodablePictureIsFatalUnderTheCombinedName) {
   EXPECT_EQ(HeadlessMessageBoxes()[0].text, u"Failed to open file:\nmenu/gone.bmp\nexiting application.");
 
   HeadlessReset();
-  ASSERT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
+  ASSERT_EQ(DeviceSetGameDirectory(engine_.gameDirectory.c_str()), 0);
   files_->Put("menu/bad.bmp", std::string("RL\x01"));
   files_->Put("menu/b.spr", WriteSpr(Spr("bad.bmp")));
   EXPECT_EQ(FatalExitOf(u"menu/b.spr"), 0);

@@ -14,6 +14,7 @@
 #include "device/headless/headless.h"
 #include "device/window_messages.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/engine_files_fixture.h"
 #include "tests/support/memory_file_source.h"
 #include "tests/support/spr_writer.h"
 #include "velmar/files/file_system.h"
@@ -27,14 +28,9 @@ class ScriptTest : public ::testing::Test {
     SelectAudioKit(nullptr);
     kit = HeadlessAudioKit();
     kit->Reset();
-    fileSystem = new FileSystem(FileSystem::NoSources{});
-    source = new MemoryFileSource();
-    fileSystem->AddSource(source);
-    gFileSystem = fileSystem;
-    gImageCache = new ImageCache();
-    gSpriteDefCache = new SpriteDefCache();
-    gImageCache->fileSystem = fileSystem;
-    gSpriteDefCache->fileSystem = fileSystem;
+    engine.Start();
+    fileSystem = engine.fileSystem;
+    source = engine.files;
 
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = DefWindowProcW;
@@ -49,12 +45,7 @@ class ScriptTest : public ::testing::Test {
     Destroy();
     if (gMainWindow != nullptr) DestroyWindow(gMainWindow);
     gMainWindow = nullptr;
-    delete gSpriteDefCache;
-    gSpriteDefCache = nullptr;
-    delete gImageCache;
-    gImageCache = nullptr;
-    gFileSystem = nullptr;
-    delete fileSystem;
+    engine.Stop();
     SelectAudioKit(nullptr);
     kit->Reset();
   }
@@ -116,6 +107,7 @@ class ScriptTest : public ::testing::Test {
   }
 
   RecordingAudioKit* kit = nullptr;
+  EngineFilesFixture engine;
   FileSystem* fileSystem = nullptr;
   MemoryFileSource* source = nullptr;  // owned by the file system
 };

@@ -4,9 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "device/files.h"
 #include "device/headless/headless.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/engine_files_fixture.h"
 #include "tests/support/memory_file_source.h"
 #include "tests/support/spr_writer.h"
 #include "tests/support/ui_writer.h"
@@ -37,19 +36,8 @@ class UiTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HeadlessReset();
-    char pattern[] = "/tmp/velmar_ui_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
-    savedFileSystem_ = gFileSystem;
-    fileSystem_ = new FileSystem(FileSystem::NoSources{});
-    files_ = new MemoryFileSource();
-    fileSystem_->AddSource(files_);
-    gFileSystem = fileSystem_;
-    gImageCache = new ImageCache();
-    gImageCache->fileSystem = fileSystem_;
-    gSpriteDefCache = new SpriteDefCache();
-    gSpriteDefCache->fileSystem = fileSystem_;
+    ASSERT_TRUE(engine_.Start("velmar_ui"));
+    files_ = engine_.files;
     scene_ = new Scene();
     scene_->SetSize(BackBufferWidth, BackBufferHeight);
     PutFont("small");
@@ -58,14 +46,7 @@ class UiTest : public ::testing::Test {
     delete manager_;
     manager_ = nullptr;
     delete scene_;
-    delete gSpriteDefCache;
-    gSpriteDefCache = nullptr;
-    delete gImageCache;
-    gImageCache = nullptr;
-    gFileSystem = savedFileSystem_;
-    delete fileSystem_;
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    engine_.Stop();
   }
 
   // A picture of w x (h * frames) pixels, frame f filled with FrameColour(f); the listed pixels
@@ -161,9 +142,7 @@ class UiTest : public ::testing::Test {
     return 0;
   }
 
-  std::string dir_;
-  FileSystem* fileSystem_ = nullptr;
-  FileSystem* savedFileSystem_ = nullptr;
+  EngineFilesFixture engine_;
   MemoryFileSource* files_ = nullptr;
   Scene* scene_ = nullptr;
   UiPageManager* manager_ = nullptr;
