@@ -118,13 +118,13 @@ void AddMenuPages(AssetSet& assets) {
       .Sprite("BG", bg, 0, 0, 0)
       .Text("TITLE", "titlefont", -1, 12, 1, "CENTER", -1, "SETTINGS")
       .Text("MUSICLABEL", "uifont", 24, 66, 1, "0", -1, "MUSIC")
-      .Button("DECMUSIC", "menu/btn_minus.spr", 104, 60, 2)
+      .Button("DECMUSIC", "menu/btn_minus.spr", 104, 60, 2, "MUSIC_DOWN")
       .Sprite("MUSICVOL", "menu/volume.spr", 136, 62, 2)
-      .Button("INCMUSIC", "menu/btn_plus.spr", 232, 60, 2)
+      .Button("INCMUSIC", "menu/btn_plus.spr", 232, 60, 2, "MUSIC_UP")
       .Text("SOUNDLABEL", "uifont", 24, 102, 1, "0", -1, "SOUND")
-      .Button("DECSOUND", "menu/btn_minus.spr", 104, 96, 2)
+      .Button("DECSOUND", "menu/btn_minus.spr", 104, 96, 2, "SOUND_DOWN")
       .Sprite("SOUNDVOL", "menu/volume.spr", 136, 98, 2)
-      .Button("INCSOUND", "menu/btn_plus.spr", 232, 96, 2)
+      .Button("INCSOUND", "menu/btn_plus.spr", 232, 96, 2, "SOUND_UP")
       .Text("SCREENLABEL", "uifont", 24, 142, 1, "0", -1, "SCREEN")
       .PushButton("CHANGEORIENT", "menu/btn_orient.spr", 104, 136, 2)
       .Button("SETTINGSBACK", "menu/btn_back.spr", 90, 192, 2, "GO_MAIN");
@@ -148,6 +148,13 @@ void AddMenuPages(AssetSet& assets) {
       .GoTo("GO_PRACTICE", "PAGE_PRACTICE", "SCROLLRIGHT_EFFECT")
       .GoTo("GO_SETTINGS", "PAGE_SETTINGS", "SCROLLRIGHT_EFFECT")
       .GoTo("GO_HIGHSCORE", "PAGE_HIGHSCORE", "SCROLLRIGHT_EFFECT");
+  // The menu sets the level frames (volume / 64) only when it is entered; while the page is shown the
+  // volume buttons step them along with the volume, one frame per step of 64, held at both ends as the
+  // volume is.
+  ui.Script("MUSIC_UP", {{0, {"INCPHASE", IniQuoted("MUSICVOL"), "1", "FALSE"}}})
+      .Script("MUSIC_DOWN", {{0, {"INCPHASE", IniQuoted("MUSICVOL"), "-1", "FALSE"}}})
+      .Script("SOUND_UP", {{0, {"INCPHASE", IniQuoted("SOUNDVOL"), "1", "FALSE"}}})
+      .Script("SOUND_DOWN", {{0, {"INCPHASE", IniQuoted("SOUNDVOL"), "-1", "FALSE"}}});
   assets.PutText("menu_ui.ini", ui.Text());
 }
 
