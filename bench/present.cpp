@@ -10,6 +10,7 @@
 
 #include "device/headless/headless.h"
 #include "device/window_messages.h"
+#include "tests/support/main_window_fixture.h"
 #include "velmar/gfx/dirty_grid.h"
 #include "velmar/platform/win32/ce/display_surface.h"
 #include "velmar/platform/win32/ce/fatal_error.h"
@@ -157,12 +158,7 @@ BENCHMARK(BM_DoublingWholeFrame)->ArgName("changed")->Arg(0)->Arg(1);
 // whole grid (range 1), including the grid's merge and GAPI's begin and end.
 void BM_SurfacePresent(benchmark::State& state) {
   HeadlessReset(HeadlessProfile::Portrait());
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.lpszClassName = u"Velmar";
-  RegisterClassW(&wc);
-  gMainWindow = CreateWindowExW(0, u"Velmar", u"Quimbel", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
-                                nullptr, nullptr);
+  OpenMainWindow();
   DisplaySurface* surface = CreateDisplaySurface();
   std::vector<Rgb565> picture = Picture();
   std::memcpy(surface->pixels, picture.data(), kFrameBytes);
@@ -178,10 +174,8 @@ void BM_SurfacePresent(benchmark::State& state) {
     }
     surface->Present(&grid);
   }
-  surface->Close();
-  delete surface;
-  DestroyWindow(gMainWindow);
-  gMainWindow = nullptr;
+  CloseDisplaySurface(surface);
+  CloseMainWindow();
 }
 BENCHMARK(BM_SurfacePresent)->ArgName("whole")->Arg(0)->Arg(1);
 

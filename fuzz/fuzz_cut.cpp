@@ -13,6 +13,7 @@
 #include "device/window_messages.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/engine_files_fixture.h"
+#include "tests/support/font_writer.h"
 #include "tests/support/memory_file_source.h"
 #include "tests/support/spr_writer.h"
 #include "velmar/files/file_system.h"
@@ -47,26 +48,12 @@ void PutSprite(const std::string& base, int32_t w, int32_t h, int32_t frames, co
 }
 
 void PutFont() {
-  const std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.";
-  const int32_t height = 5;
-  BmpSpec bmp;
-  bmp.height = height;
-  bmp.bitCount = 24;
-  std::vector<uint32_t> kinds;  // per column: 1 glyph, 0 separator
-  kinds.push_back(0);
-  for (size_t g = 0; g < characters.size(); ++g) {
-    for (int c = g == 0 ? 1 : 0; c < 3; ++c) kinds.push_back(1);
-    kinds.push_back(0);
-  }
-  bmp.width = static_cast<int32_t>(kinds.size());
-  for (int32_t r = 0; r < height; ++r)
-    for (uint32_t k : kinds) bmp.pixels.push_back(k ? 0xFFFFFFu : 0xFF00FFu);
-  gFiles->Put("fonts/f_strip.bmp", WriteBmp(bmp));
-  SprSpec spr;
-  spr.bmp = "f_strip.bmp";
-  gFiles->Put("fonts/f_strip.spr", WriteSpr(spr));
-  gFiles->Put("fonts/f_chars.txt", characters);
-  gFiles->Put("fonts/f.fnt", std::string("Chars = \"fonts/f_chars.txt\"\nSprite = \"fonts/f_strip.spr\"\nMode = 3\n"));
+  FontSpec spec = WhiteFontSpec("f", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.", 3, 5);
+  spec.mode = "3";
+  spec.charsName = "fonts/f_chars.txt";
+  spec.spriteName = "fonts/f_strip.spr";
+  spec.bmpName = "fonts/f_strip.bmp";
+  for (const auto& [name, bytes] : WriteFontFiles(spec)) gFiles->Put(name, bytes);
 }
 
 void SetUpEngine() {

@@ -53,3 +53,23 @@ std::map<std::string, std::vector<uint8_t>> WriteFontFiles(const FontSpec& spec)
   files["fonts/" + spec.name + ".fnt"] = Bytes(fnt);
   return files;
 }
+
+FontSpec WhiteFontSpec(const std::string& name, const std::string& characters, int32_t glyphWidth, int32_t height) {
+  FontSpec spec;
+  spec.name = name;
+  spec.characters = characters;
+  spec.glyphs.assign(characters.size(), FontGlyphSpec{glyphWidth, 0x00FFFFFFu});
+  spec.height = height;
+  return spec;
+}
+
+std::map<std::string, std::vector<uint8_t>> WriteBlockFontFiles(const std::string& name) {
+  FontSpec spec = WhiteFontSpec(name, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 3, 6);
+  spec.glyphs[0].width = 4;  // the first glyph's span also takes in the strip's column 0
+  spec.separator = 0;
+  spec.mode = "MAGENTA";
+  spec.charsName = "fonts/" + name + ".txt";
+  spec.spriteName = "fonts/" + name + ".spr";
+  spec.bmpName = "fonts/" + name + ".bmp";
+  return WriteFontFiles(spec);
+}

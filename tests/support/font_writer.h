@@ -33,3 +33,12 @@ struct FontSpec {
 
 // File name -> contents.
 std::map<std::string, std::vector<uint8_t>> WriteFontFiles(const FontSpec& spec);
+
+// A font of white glyphs, each a span of glyphWidth columns, on a strip of the given height; the caller
+// names its files and sets the rest.
+FontSpec WhiteFontSpec(const std::string& name, const std::string& characters, int32_t glyphWidth, int32_t height);
+
+// "fonts/<name>.fnt" over the capitals and the digits: every glyph 3 columns of white of its own and 6 rows
+// high between single black separator columns, Mode MAGENTA, with "fonts/<name>.bmp", ".spr" and ".txt"
+// beside it.
+std::map<std::string, std::vector<uint8_t>> WriteBlockFontFiles(const std::string& name);

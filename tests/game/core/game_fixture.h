@@ -20,6 +20,7 @@
 #include "game/game.h"
 #include "tests/support/engine_files_fixture.h"
 #include "tests/support/font_writer.h"
+#include "tests/support/main_window_fixture.h"
 #include "tests/support/memory_file_source.h"
 #include "velmar/core/types.h"
 #include "velmar/files/disk_source.h"
@@ -94,23 +95,10 @@ class GameCoreTest : public ::testing::Test {
     display = CreateDisplaySurface();
     ASSERT_NE(display, nullptr);
   }
-  void OpenWindow() {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"Velmar";
-    RegisterClassW(&wc);
-    gMainWindow = CreateWindowExW(0, u"Velmar", u"Quimbel", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
-                                  nullptr, nullptr);
-    ASSERT_NE(gMainWindow, nullptr);
-  }
+  void OpenWindow() { ASSERT_NE(OpenMainWindow(), nullptr); }
   void CloseDisplay() {
-    if (display != nullptr) {
-      display->Close();
-      delete display;
-      display = nullptr;
-    }
-    if (gMainWindow != nullptr) DestroyWindow(gMainWindow);
-    gMainWindow = nullptr;
+    CloseDisplaySurface(display);
+    CloseMainWindow();
   }
 
   // A save file (or any loose file) in the game directory.

@@ -19,6 +19,7 @@
 #include "tests/support/engine_files_fixture.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/ini_writer.h"
+#include "tests/support/main_window_fixture.h"
 #include "tests/support/memory_file_source.h"
 #include "tests/support/spr_writer.h"
 #include "velmar/core/strings.h"
@@ -91,13 +92,7 @@ class GameScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HeadlessReset();
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"Velmar";
-    RegisterClassW(&wc);
-    gMainWindow = CreateWindowExW(0, u"Velmar", u"Quimbel", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
-                                  nullptr, nullptr);
-    ASSERT_NE(gMainWindow, nullptr);
+    ASSERT_NE(OpenMainWindow(), nullptr);
     gCurrentScreen = nullptr;
     files = new RecordingFiles();
     engine.Start(nullptr, files);
@@ -127,14 +122,9 @@ class GameScreenTest : public ::testing::Test {
     gGame = nullptr;
     gSequenceScreen = nullptr;
     gCurrentScreen = nullptr;
-    if (surface != nullptr) {
-      surface->Close();
-      delete surface;
-      surface = nullptr;
-    }
+    CloseDisplaySurface(surface);
     engine.Stop();
-    if (gMainWindow != nullptr) DestroyWindow(gMainWindow);
-    gMainWindow = nullptr;
+    CloseMainWindow();
     gDisplayOrientation = OrientationCounterClockwise;
   }
 

@@ -24,7 +24,9 @@
 #include "game/game.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/engine_files_fixture.h"
+#include "tests/support/font_writer.h"
 #include "tests/support/ini_writer.h"
+#include "tests/support/main_window_fixture.h"
 #include "tests/support/memory_file_source.h"
 #include "tests/support/spr_writer.h"
 #include "tests/support/ui_writer.h"
@@ -75,13 +77,7 @@ class MiniGameTest : public ::testing::Test {
     ASSERT_TRUE(engine_.Start("quimbel_minigame", nullptr, new DiskSource()));
     dir_ = engine_.gameDirectory;
     files_ = engine_.files;
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"Velmar";
-    RegisterClassW(&wc);
-    gMainWindow = CreateWindowExW(0, u"Velmar", u"Quimbel", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
-                                  nullptr, nullptr);
-    ASSERT_NE(gMainWindow, nullptr);
+    ASSERT_NE(OpenMainWindow(), nullptr);
     gCurrentScreen = nullptr;
     surface_ = new DisplaySurface;
     surface_->Open(OrientationCounterClockwise, BackBufferWidth, BackBufferHeight);
@@ -104,12 +100,8 @@ class MiniGameTest : public ::testing::Test {
     gGame = nullptr;
     gCurrentScreen = nullptr;
     engine_.Stop();
-    if (surface_ != nullptr) {
-      surface_->Close();
-      delete surface_;
-    }
-    if (gMainWindow != nullptr) DestroyWindow(gMainWindow);
-    gMainWindow = nullptr;
+    CloseDisplaySurface(surface_);
+    CloseMainWindow();
   }
 
   // The Game (reading the save files of the game directory) with a recording screen under each name but
@@ -168,21 +160,7 @@ class MiniGameTest : public ::testing::Test {
 
   // "fonts/<name>.fnt": A..Z and digits, 3 x 6 glyphs between separator columns.
   void PutFont(const std::string& name) {
-    const std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    BmpSpec strip;
-    strip.width = static_cast<int>(chars.size()) * 4 + 1;
-    strip.height = 6;
-    strip.bitCount = 24;
-    for (int row = 0; row < strip.height; ++row) {
-      for (int column = 0; column < strip.width; ++column) strip.pixels.push_back(column % 4 == 0 ? 0 : 0xFFFFFFu);
-    }
-    files_->Put("fonts/" + name + ".bmp", WriteBmp(strip));
-    SprSpec spec;
-    spec.bmp = name + ".bmp";
-    files_->Put("fonts/" + name + ".spr", WriteSpr(spec));
-    files_->Put("fonts/" + name + ".txt", chars);
-    files_->Put("fonts/" + name + ".fnt", "Chars = \"fonts/" + name + ".txt\"\r\nSprite = \"fonts/" + name +
-                                              ".spr\"\r\nMode = MAGENTA\r\n");
+    for (const auto& [file, bytes] : WriteBlockFontFiles(name)) files_->Put(file, bytes);
   }
 
   // "sounds.ini" naming one WAV per effect, of 100 + 10 * i frames for effect i.

@@ -8,6 +8,7 @@
 
 #include "device/headless/headless.h"
 #include "device/window_messages.h"
+#include "tests/support/main_window_fixture.h"
 #include "velmar/core/types.h"
 #include "velmar/gfx/dirty_grid.h"
 #include "velmar/platform/win32/ce/display_surface.h"
@@ -23,13 +24,7 @@ class DisplayTest : public ::testing::Test {
   void Start(const HeadlessProfile& profile, int32_t orientation = OrientationCounterClockwise) {
     Shut();
     HeadlessReset(profile);
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"Velmar";
-    RegisterClassW(&wc);
-    gMainWindow = CreateWindowExW(0, u"Velmar", u"Quimbel", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
-                                  nullptr, nullptr);
-    ASSERT_NE(gMainWindow, nullptr);
+    ASSERT_NE(OpenMainWindow(), nullptr);
     gOsClass = profile.versionMajor == 5 && profile.versionMinor >= 2 ? 3 : 2;
     gCurrentScreen = nullptr;
     surface = new DisplaySurface;
@@ -38,13 +33,8 @@ class DisplayTest : public ::testing::Test {
   }
 
   void Shut() {
-    if (surface != nullptr) {
-      surface->Close();
-      delete surface;
-      surface = nullptr;
-    }
-    if (gMainWindow != nullptr) DestroyWindow(gMainWindow);
-    gMainWindow = nullptr;
+    CloseDisplaySurface(surface);
+    CloseMainWindow();
     gDisplayOrientation = OrientationCounterClockwise;
   }
 

@@ -10,6 +10,7 @@
 #include "device/headless/headless.h"
 #include "device/sdl/sdl_backend.h"
 #include "device/window_messages.h"
+#include "tests/support/main_window_fixture.h"
 #include "velmar/gfx/dirty_grid.h"
 #include "velmar/platform/win32/ce/display_surface.h"
 #include "velmar/platform/win32/ce/fatal_error.h"
@@ -46,12 +47,7 @@ class SdlPresent : public ::testing::Test {
     config.viewTurns = viewTurns;
     if (StartSdlBackend(config) == nullptr) GTEST_SKIP() << "SDL video cannot start here";
     started_ = true;
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"Velmar";
-    RegisterClassW(&wc);
-    gMainWindow = CreateWindowExW(0, u"Velmar", u"Quimbel", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr,
-                                  nullptr, nullptr, nullptr);
+    OpenMainWindow();
     gCurrentScreen = nullptr;
     DisplaySurface* surface = new DisplaySurface;
     surface->Open(orientation, W, H);
@@ -62,10 +58,8 @@ class SdlPresent : public ::testing::Test {
     grid.MarkAll();
     surface->Present(&grid);
     *out = SdlReadWindowPixels(width, height);
-    surface->Close();
-    delete surface;
-    DestroyWindow(gMainWindow);
-    gMainWindow = nullptr;
+    CloseDisplaySurface(surface);
+    CloseMainWindow();
   }
   void TearDown() override {
     if (started_) StopSdlBackend();

@@ -15,6 +15,7 @@
 #include "device/window_messages.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/engine_files_fixture.h"
+#include "tests/support/font_writer.h"
 #include "tests/support/memory_file_source.h"
 #include "tests/support/spr_writer.h"
 #include "velmar/files/file_system.h"
@@ -73,29 +74,13 @@ class ScriptTest : public ::testing::Test {
 
   // "fonts/<name>.fnt" with a glyph strip in which every character is `glyphWidth` columns wide.
   void PutFont(const std::string& name, int32_t glyphWidth = 3) {
-    const std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.";
-    const int32_t height = 5;
-    const uint32_t separator = 0x00FF00FF;
-    std::vector<std::vector<uint32_t>> columns;
-    columns.push_back(std::vector<uint32_t>(height, separator));
-    for (size_t g = 0; g < characters.size(); ++g) {
-      // The first glyph's span begins at column 0, the separator before it.
-      for (int32_t c = g == 0 ? 1 : 0; c < glyphWidth; ++c) columns.push_back(std::vector<uint32_t>(height, 0xFFFFFFu));
-      columns.push_back(std::vector<uint32_t>(height, separator));
-    }
-    BmpSpec bmp;
-    bmp.width = static_cast<int32_t>(columns.size());
-    bmp.height = height;
-    bmp.bitCount = 24;
-    for (int32_t r = 0; r < height; ++r)
-      for (const std::vector<uint32_t>& column : columns) bmp.pixels.push_back(column[r]);
-    source->Put("fonts/" + name + "_strip.bmp", WriteBmp(bmp));
-    SprSpec spr;
-    spr.bmp = name + "_strip.bmp";
-    source->Put("fonts/" + name + "_strip.spr", WriteSpr(spr));
-    source->Put("fonts/" + name + "_chars.txt", characters);
-    source->Put("fonts/" + name + ".fnt", "Chars = \"fonts/" + name + "_chars.txt\"\nSprite = \"fonts/" + name +
-                                              "_strip.spr\"\nMode = 3\n");
+    FontSpec spec =
+        WhiteFontSpec(name, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.", glyphWidth, 5);
+    spec.mode = "3";
+    spec.charsName = "fonts/" + name + "_chars.txt";
+    spec.spriteName = "fonts/" + name + "_strip.spr";
+    spec.bmpName = "fonts/" + name + "_strip.bmp";
+    for (const auto& [file, bytes] : WriteFontFiles(spec)) source->Put(file, bytes);
   }
 
   // Quit requests posted to the main window since the last call (they are taken from the queue).

@@ -13,6 +13,7 @@
 #include "device/headless/headless.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/engine_files_fixture.h"
+#include "tests/support/font_writer.h"
 #include "tests/support/memory_file_source.h"
 #include "tests/support/spr_writer.h"
 #include "tests/support/ui_writer.h"
@@ -85,22 +86,7 @@ class UiTest : public ::testing::Test {
   // "fonts/<name>.fnt": characters A to Z and space-free digits, each glyph 3 columns wide and 6 rows
   // high between single separator columns.
   void PutFont(const std::string& name) {
-    const std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const int glyphW = 3, glyphH = 6;
-    BmpSpec strip;
-    strip.width = static_cast<int>(chars.size()) * (glyphW + 1) + 1;
-    strip.height = glyphH;
-    strip.bitCount = 24;
-    for (int row = 0; row < glyphH; ++row) {
-      for (int column = 0; column < strip.width; ++column) strip.pixels.push_back(column % (glyphW + 1) == 0 ? 0 : 0xFFFFFFu);
-    }
-    files_->Put("fonts/" + name + ".bmp", WriteBmp(strip));
-    SprSpec spec;
-    spec.bmp = name + ".bmp";
-    files_->Put("fonts/" + name + ".spr", WriteSpr(spec));
-    files_->Put("fonts/" + name + ".txt", chars);
-    files_->Put("fonts/" + name + ".fnt", "Chars = \"fonts/" + name + ".txt\"\r\nSprite = \"fonts/" + name +
-                                              ".spr\"\r\nMode = MAGENTA\r\n");
+    for (const auto& [file, bytes] : WriteBlockFontFiles(name)) files_->Put(file, bytes);
   }
 
   // Loads the text as "ui.ini" into a fresh manager at page z 1.
