@@ -1,16 +1,8 @@
 #include "tests/support/bmp_writer.h"
 
+#include "tests/support/little_endian.h"
+
 namespace {
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 }  // namespace
 
@@ -81,4 +73,23 @@ std::vector<uint8_t> WriteBmp(const BmpSpec& spec) {
     out.insert(out.end(), row.begin(), row.begin() + ((last && !spec.padLastRow) ? rowData : stride));
   }
   return out;
+}
+
+std::vector<uint8_t> WriteFramesBmp(int32_t w, int32_t h, int32_t frames,
+                                    const std::function<uint32_t(int32_t)>& frameColour,
+                                    const std::vector<std::pair<int, int>>& magentaPixels) {
+  BmpSpec spec;
+  spec.width = w;
+  spec.height = h * frames;
+  spec.bitCount = 24;
+  for (int32_t row = 0; row < h * frames; ++row) {
+    for (int32_t column = 0; column < w; ++column) {
+      uint32_t colour = frameColour(row / h);
+      for (const auto& p : magentaPixels) {
+        if (p.first == column && p.second == row) colour = 0xFF00FFu;
+      }
+      spec.pixels.push_back(colour);
+    }
+  }
+  return WriteBmp(spec);
 }

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 struct BmpSpec {
@@ -23,3 +25,9 @@ struct BmpSpec {
 };
 
 std::vector<uint8_t> WriteBmp(const BmpSpec& spec);
+
+// A 24-bit picture of `frames` frames of w x h stacked top to bottom, frame f filled with frameColour(f)
+// (0x00RRGGBB), and the listed pixels (x, y in the whole picture) magenta.
+std::vector<uint8_t> WriteFramesBmp(int32_t w, int32_t h, int32_t frames,
+                                    const std::function<uint32_t(int32_t)>& frameColour,
+                                    const std::vector<std::pair<int, int>>& magentaPixels = {});

@@ -4,19 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "tests/support/little_endian.h"
+
 namespace {
 void Put8(std::vector<uint8_t>& out, uint32_t v) { out.push_back(static_cast<uint8_t>(v)); }
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  Put8(out, v);
-  Put8(out, v >> 8);
-}
 void Put16Be(std::vector<uint8_t>& out, uint32_t v) {
   Put8(out, v >> 8);
   Put8(out, v);
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
 }
 void PutText(std::vector<uint8_t>& out, const std::string& text, size_t width) {
   for (size_t i = 0; i < width; ++i) out.push_back(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);

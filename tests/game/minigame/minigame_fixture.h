@@ -127,20 +127,7 @@ class MiniGameTest : public ::testing::Test {
   static uint32_t FrameColour(int frame) { return 0x204060u + static_cast<uint32_t>(frame) * 0x0C0C0Cu; }
   void PutBmp(const std::string& name, int w, int h, int frames = 1,
               const std::vector<std::pair<int, int>>& keyPixels = {}) {
-    BmpSpec spec;
-    spec.width = w;
-    spec.height = h * frames;
-    spec.bitCount = 24;
-    for (int row = 0; row < h * frames; ++row) {
-      for (int column = 0; column < w; ++column) {
-        uint32_t colour = FrameColour(row / h);
-        for (const auto& p : keyPixels) {
-          if (p.first == column && p.second == row) colour = 0xFF00FFu;
-        }
-        spec.pixels.push_back(colour);
-      }
-    }
-    files_->Put(name, WriteBmp(spec));
+    files_->Put(name, WriteFramesBmp(w, h, frames, FrameColour, keyPixels));
   }
 
   // "<base>.spr" over "<base>.bmp" with frames of h rows; returns the .spr name.

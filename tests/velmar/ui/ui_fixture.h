@@ -31,7 +31,6 @@
 
 // 24-bit colour of frame f of the generated pictures (distinct per frame, never magenta).
 inline uint32_t FrameColour(int frame) { return 0x102030u + static_cast<uint32_t>(frame) * 0x080808u; }
-constexpr uint32_t Magenta24 = 0xFF00FFu;
 
 class UiTest : public ::testing::Test {
  protected:
@@ -54,20 +53,7 @@ class UiTest : public ::testing::Test {
   // (x, y in the whole picture) are magenta.
   void PutBmp(const std::string& name, int w, int h, int frames = 1,
               const std::vector<std::pair<int, int>>& keyPixels = {}) {
-    BmpSpec spec;
-    spec.width = w;
-    spec.height = h * frames;
-    spec.bitCount = 24;
-    for (int row = 0; row < h * frames; ++row) {
-      for (int column = 0; column < w; ++column) {
-        uint32_t colour = FrameColour(row / h);
-        for (const auto& p : keyPixels) {
-          if (p.first == column && p.second == row) colour = Magenta24;
-        }
-        spec.pixels.push_back(colour);
-      }
-    }
-    files_->Put(name, WriteBmp(spec));
+    files_->Put(name, WriteFramesBmp(w, h, frames, FrameColour, keyPixels));
   }
 
   // "gfx/<base>.spr" over "gfx/<base>.bmp" with frames of h rows.
