@@ -124,6 +124,25 @@ int32_t Sprite::FrameCount() const {
   return image->height / fh;
 }
 
+// No extent and the first frame: a sprite with nothing to draw.
+void Sprite::ShowNothing() {
+  w = 0;
+  h = 0;
+  frame = 0;
+  frameOffset = 0;
+}
+
+// The whole picture as one frame, opaque, neither turned nor zoomed.
+void Sprite::ShowWholeImage(const Image* image) {
+  alpha = static_cast<uint8_t>(AlphaOpaque);
+  angle = 0;
+  zoom = ZoomOne;
+  frameOffset = 0;
+  frame = 0;
+  w = image->width;
+  h = image->height;
+}
+
 // The description's defaults, as a fresh load applies them; position and animation state stay.
 void Sprite::ApplyDefaults() {
   frameOffset = 0;
@@ -168,10 +187,7 @@ int Sprite::LoadDef(const char16_t* name, int mustExist, int /*variant*/) {
   if (gSpriteDefCache != nullptr) description = gSpriteDefCache->Acquire(name, 0, mustExist);
   if (description == nullptr) {
     // Nothing to draw: an empty sprite has no extent.
-    w = 0;
-    h = 0;
-    frame = 0;
-    frameOffset = 0;
+    ShowNothing();
     return 0;
   }
   ApplyDefaults();
@@ -189,21 +205,12 @@ int Sprite::LoadBitmap(const char16_t* name, int mustExist, int /*variant*/) {
   ReleaseDescription();
   Image* image = gImageCache != nullptr ? gImageCache->Acquire(name, 0, mustExist) : nullptr;
   if (image == nullptr) {
-    w = 0;
-    h = 0;
-    frame = 0;
-    frameOffset = 0;
+    ShowNothing();
     return 0;
   }
   description = MakeMemoryDef(image, 0);
   flags = 0;
-  alpha = static_cast<uint8_t>(AlphaOpaque);
-  angle = 0;
-  zoom = ZoomOne;
-  frameOffset = 0;
-  frame = 0;
-  w = image->width;
-  h = image->height;
+  ShowWholeImage(image);
   return 1;
 }
 
@@ -211,10 +218,7 @@ void Sprite::AttachImage(Image* image) {
   if (layer != nullptr) MarkDirty();
   ReleaseDescription();
   if (image == nullptr) {
-    w = 0;
-    h = 0;
-    frame = 0;
-    frameOffset = 0;
+    ShowNothing();
     return;
   }
   if (gImageCache != nullptr) gImageCache->AddRef(image);
@@ -224,13 +228,7 @@ void Sprite::AttachImage(Image* image) {
   y = 0;
   if (layer != nullptr && z != 0) layer->MoveSprite(this, 0);
   z = 0;
-  alpha = static_cast<uint8_t>(AlphaOpaque);
-  angle = 0;
-  zoom = ZoomOne;
-  frameOffset = 0;
-  frame = 0;
-  w = image->width;
-  h = image->height;
+  ShowWholeImage(image);
 }
 
 void Sprite::CreateBlank(int32_t width, int32_t height) {

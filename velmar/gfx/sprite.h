@@ -104,5 +104,7 @@ class Sprite : public MemObject {
  private:
   void ReleaseDescription();
   void ApplyDefaults();
+  void ShowNothing();
+  void ShowWholeImage(const Image* image);
   void SwitchToQueued();
 };

@@ -86,25 +86,22 @@ ScriptObject::ScriptObject(const char* objectName, SpriteLayer* spriteLayer, Fon
   LoadKeyframes(document);
 }
 
+// A sprite of the object goes through its layer when it has one (the layer holds it in its list).
+void ScriptObject::DeleteOwnSprite(Sprite*& own) {
+  if (own == nullptr) return;
+  if (layer != nullptr) {
+    layer->DeleteSprite(own);
+  } else {
+    delete own;
+  }
+  own = nullptr;
+}
+
 ScriptObject::~ScriptObject() {
   MemFree(name);
   name = nullptr;
-  if (sprite != nullptr) {
-    if (layer != nullptr) {
-      layer->DeleteSprite(sprite);
-    } else {
-      delete sprite;
-    }
-    sprite = nullptr;
-  }
-  if (text != nullptr) {
-    if (layer != nullptr) {
-      layer->DeleteSprite(text);
-    } else {
-      delete text;
-    }
-    text = nullptr;
-  }
+  DeleteOwnSprite(sprite);
+  DeleteOwnSprite(text);
 }
 
 void ScriptObject::SetWidgetId(const char* id) {
@@ -216,14 +213,7 @@ void ScriptObject::Apply() {
 }
 
 int32_t ScriptObject::LoadSprite(const char* narrowFileName) {
-  if (sprite != nullptr) {
-    if (layer != nullptr) {
-      layer->DeleteSprite(sprite);
-    } else {
-      delete sprite;
-    }
-    sprite = nullptr;
-  }
+  DeleteOwnSprite(sprite);
   if (layer == nullptr || narrowFileName == nullptr) return 0;
   Sprite* loaded = new Sprite();
   if (!loaded->LoadDefNarrow(narrowFileName, 0, 0)) {
@@ -236,14 +226,7 @@ int32_t ScriptObject::LoadSprite(const char* narrowFileName) {
 }
 
 void ScriptObject::ShowText(const char16_t* textValue, int32_t colour, int32_t dx, int32_t dy, Font* textFont) {
-  if (text != nullptr) {
-    if (layer != nullptr) {
-      layer->DeleteSprite(text);
-    } else {
-      delete text;
-    }
-    text = nullptr;
-  }
+  DeleteOwnSprite(text);
   if (dx != ScriptKeepOffset) {
     textDx = dx;
     textDy = dy;
@@ -374,14 +357,7 @@ int32_t ScriptObject::RunObjectLine(const ScriptKeyframe& frame) {
           if (sprite != nullptr) sprite->StopAnimation();
           return 1;
         case ScriptText:
-          if (text != nullptr) {
-            if (layer != nullptr) {
-              layer->DeleteSprite(text);
-            } else {
-              delete text;
-            }
-            text = nullptr;
-          }
+          DeleteOwnSprite(text);
           return 1;
         default:
           return 0;

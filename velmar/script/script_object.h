@@ -105,6 +105,8 @@ class ScriptObject : public MemObject {
   GrowArray<ScriptKeyframe> keyframes;
 
  private:
+  // Deletes the object's sprite or text sprite and clears the pointer.
+  void DeleteOwnSprite(Sprite*& own);
   // A blend of one channel from `start` towards the value of the next later line of the same noun.
   void BlendChannel(ScriptChannel* channel, int32_t noun, int32_t start);
   ScriptChannel* ChannelOf(int32_t noun);
