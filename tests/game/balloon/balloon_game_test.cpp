@@ -34,9 +34,7 @@ class BalloonGameTest : public MiniGameTest {
 
   void Start(int32_t maxBalloons, int32_t maxOnScreen) {
     PutFiles(maxBalloons, maxOnScreen);
-    MakeGame({"BALLOONSCREEN"});
-    game = new BalloonScreen(surface_);
-    gGame->AddScreen(game);
+    game = MakeGameWith<BalloonScreen>("BALLOONSCREEN");
   }
   void Enter() { ASSERT_EQ(gGame->ChangeScreen("BALLOONSCREEN", 0), 1); }
   // Through the fade and the caption (hidden by a tap, which hits nothing).

@@ -60,9 +60,7 @@ class MemoryTest : public MiniGameTest {
 
   MemoryScreen* Start(const MemoryLayout& l = MemoryLayout()) {
     Put(l);
-    MakeGame({"MEMORYSCREEN"});
-    memory_ = new MemoryScreen(surface_);
-    gGame->AddScreen(memory_);
+    memory_ = MakeGameWith<MemoryScreen>("MEMORYSCREEN");
     SetCareer(1, 0, 0);
     EXPECT_EQ(gGame->ChangeScreen("MEMORYSCREEN", 0), 1);
     return memory_;

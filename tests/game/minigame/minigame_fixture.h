@@ -120,6 +120,15 @@ class MiniGameTest : public ::testing::Test {
     }
   }
 
+  // MakeGame with the tested screen, of type S and named `name`, in place of its recorder.
+  template <typename S>
+  S* MakeGameWith(const char* name) {
+    MakeGame({name});
+    S* screen = new S(surface_);
+    gGame->AddScreen(screen);
+    return screen;
+  }
+
   RecordingScreen* Recorder(const std::string& name) { return recorders_.at(name); }
 
   // A picture of w x (h * frames) pixels; frame f is filled with FrameColour(f) and the listed pixels

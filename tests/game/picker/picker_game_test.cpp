@@ -68,9 +68,7 @@ class PickerGameTest : public MiniGameTest {
 
   void Start(const std::string& pattern1, const std::string& pattern2, const std::string& lift2Speed = "20.0") {
     PutFiles(pattern1, pattern2, lift2Speed);
-    MakeGame({"PICKERSCREEN"});
-    game = new PickerScreen(surface_);
-    gGame->AddScreen(game);
+    game = MakeGameWith<PickerScreen>("PICKERSCREEN");
   }
   void Enter() { ASSERT_EQ(gGame->ChangeScreen("PICKERSCREEN", 0), 1); }
   void ToPlay() {

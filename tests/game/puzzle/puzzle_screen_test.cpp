@@ -75,9 +75,7 @@ class PuzzleTest : public MiniGameTest {
 
   PuzzleScreen* Start(const PuzzleLayout& l = PuzzleLayout()) {
     Put(l);
-    MakeGame({"PUZZLESCREEN"});
-    puzzle_ = new PuzzleScreen(surface_);
-    gGame->AddScreen(puzzle_);
+    puzzle_ = MakeGameWith<PuzzleScreen>("PUZZLESCREEN");
     SetCareer(1, 0, 0);
     EXPECT_EQ(gGame->ChangeScreen("PUZZLESCREEN", 0), 1);
     return puzzle_;

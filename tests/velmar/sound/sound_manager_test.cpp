@@ -12,6 +12,7 @@
 
 #include "device/headless/audio_recording_kit.h"
 #include "device/headless/headless.h"
+#include "tests/support/engine_files_fixture.h"
 #include "tests/support/memory_file_source.h"
 #include "velmar/files/file_system.h"
 
@@ -36,19 +37,17 @@ class SoundManagerTest : public ::testing::Test {
     SelectAudioKit(nullptr);
     kit = HeadlessAudioKit();
     kit->Reset();
-    gFileSystem = new FileSystem(FileSystem::NoSources{});
     source = new CountingSource;
+    engine.Start(nullptr, source);
     source->Put("sfx/pop.wav", std::vector<uint8_t>(100, 1));
     source->Put("sfx/ding.wav", std::vector<uint8_t>(60, 2));
     source->Put("music/title.xm", std::vector<uint8_t>(300, 3));
     source->Put("music/level.xm", std::vector<uint8_t>(200, 4));
-    gFileSystem->AddSource(source);
   }
   void TearDown() override {
     delete manager;
     manager = nullptr;
-    delete gFileSystem;
-    gFileSystem = nullptr;
+    engine.Stop();
     SelectAudioKit(nullptr);
     kit->Reset();
   }
@@ -62,6 +61,7 @@ class SoundManagerTest : public ::testing::Test {
   }
 
   RecordingAudioKit* kit = nullptr;
+  EngineFilesFixture engine;
   CountingSource* source = nullptr;  // owned by gFileSystem
   SoundManager* manager = nullptr;
 };
