@@ -62,7 +62,7 @@ void SetUpEngine() {
   // Kept for the whole run; the game directory, where fatal reports write their error file, goes at exit.
   static EngineFilesFixture* engine = new EngineFilesFixture();
   engine->Start("velmar_fuzz_cut");
-  engine->RemoveGameDirectoryAtExit();
+  engine->gameDirectory.RemoveAtExit();
   gFiles = engine->files;
   PutSprite("ball", 10, 8, 1, "");
   PutSprite("cuts/logo", 12, 6, 3, "GRAB_HCENTER|GRAB_VCENTER");

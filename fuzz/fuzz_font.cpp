@@ -28,7 +28,7 @@ void SetUpEngine() {
   // Kept for the whole run; the game directory, where fatal reports write their error file, goes at exit.
   static EngineFilesFixture* engine = new EngineFilesFixture();
   engine->Start("velmar_fuzz_font");
-  engine->RemoveGameDirectoryAtExit();
+  engine->gameDirectory.RemoveAtExit();
   gFiles = engine->files;
   FontSpec spec;
   spec.characters = "#Ae1 ab\n";

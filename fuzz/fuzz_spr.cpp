@@ -23,7 +23,7 @@ void SetUpEngine() {
   // Kept for the whole run; the game directory, where fatal reports write their error file, goes at exit.
   static EngineFilesFixture* engine = new EngineFilesFixture();
   engine->Start("velmar_fuzz_spr");
-  engine->RemoveGameDirectoryAtExit();
+  engine->gameDirectory.RemoveAtExit();
   MemoryFileSource* files = engine->files;
   BmpSpec bmp;
   bmp.width = 4;

@@ -65,7 +65,7 @@ void SetUpEngine() {
   // Kept for the whole run; the game directory, where fatal reports write their error file, goes at exit.
   static EngineFilesFixture* engine = new EngineFilesFixture();
   engine->Start("velmar_fuzz_ui", new TotalSource());
-  engine->RemoveGameDirectoryAtExit();
+  engine->gameDirectory.RemoveAtExit();
   gFiles = static_cast<TotalSource*>(engine->files);
   gFiles->Put("fz_plain.bmp", Picture(12, 18, false));
   gFiles->Put("fz_keyed.bmp", Picture(12, 18, true));

@@ -1,30 +1,7 @@
 #include "tests/support/engine_files_fixture.h"
 
-#include <stdlib.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <vector>
-
-#include "device/files.h"
 #include "velmar/files/file_system.h"
 #include "velmar/resource/resource_cache.h"
-
-namespace {
-
-std::vector<std::string>& DirectoriesToRemoveAtExit() {
-  static std::vector<std::string>* directories = new std::vector<std::string>();
-  return *directories;
-}
-
-void RemoveDirectoriesAtExit() {
-  for (const std::string& directory : DirectoriesToRemoveAtExit()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory, ignored);
-  }
-}
-
-}  // namespace
 
 bool EngineFilesFixture::Start(const char* gameDirectoryPrefix, MemoryFileSource* source, FileSource* before) {
   Stop();
@@ -41,13 +18,7 @@ bool EngineFilesFixture::Start(const char* gameDirectoryPrefix, MemoryFileSource
   gImageCache->fileSystem = fileSystem;
   gSpriteDefCache = new SpriteDefCache();
   gSpriteDefCache->fileSystem = fileSystem;
-  if (gameDirectoryPrefix != nullptr) {
-    std::string pattern = std::string("/tmp/") + gameDirectoryPrefix + "_XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) return false;
-    gameDirectory = pattern;
-    if (DeviceSetGameDirectory(gameDirectory.c_str()) != 0) return false;
-  }
-  return true;
+  return gameDirectoryPrefix == nullptr || gameDirectory.Make(gameDirectoryPrefix);
 }
 
 void EngineFilesFixture::Stop() {
@@ -62,17 +33,5 @@ void EngineFilesFixture::Stop() {
   gFileSystem = savedFileSystem_;
   gImageCache = savedImageCache_;
   gSpriteDefCache = savedSpriteDefCache_;
-  if (!gameDirectory.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(gameDirectory, ignored);
-    gameDirectory.clear();
-  }
-}
-
-void EngineFilesFixture::RemoveGameDirectoryAtExit() {
-  if (gameDirectory.empty()) return;
-  static bool registered = (std::atexit(RemoveDirectoriesAtExit), true);
-  (void)registered;
-  DirectoriesToRemoveAtExit().push_back(gameDirectory);
-  gameDirectory.clear();  // no longer removed by Stop
+  gameDirectory.Remove();
 }

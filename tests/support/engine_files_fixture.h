@@ -4,8 +4,7 @@
 // Start saves gFileSystem, gImageCache and gSpriteDefCache; Stop deletes what Start made and puts them back.
 #pragma once
 
-#include <string>
-
+#include "tests/support/game_directory_fixture.h"
 #include "tests/support/memory_file_source.h"
 #include "velmar/files/file_system.h"
 #include "velmar/resource/resource_cache.h"
@@ -27,12 +26,10 @@ class EngineFilesFixture {
   // Deletes the two caches and the file system, restores the three globals and removes the game
   // directory. Whatever the test built from the caches goes first. Does nothing when not started.
   void Stop();
-  // For set-ups that last the whole program (fuzz targets): the game directory is removed at exit.
-  void RemoveGameDirectoryAtExit();
 
   FileSystem* fileSystem = nullptr;
   MemoryFileSource* files = nullptr;  // owned by the file system
-  std::string gameDirectory;          // empty when none was made
+  TempGameDirectory gameDirectory;    // its path is empty when none was made
 
  private:
   bool started_ = false;

@@ -9,25 +9,20 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/game_directory_fixture.h"
+
 namespace {
 
 class DeviceFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/device_files_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ASSERT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
+    ASSERT_TRUE(gameDirectory_.Make("device_files"));
+    dir_ = gameDirectory_.path;
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void TearDown() override { gameDirectory_.Remove(); }
 
-  void WriteReal(const std::string& rel, const std::string& data) {
-    std::ofstream(dir_ + "/" + rel, std::ios::binary) << data;
-  }
-  std::string ReadReal(const std::string& rel) {
-    std::ifstream in(dir_ + "/" + rel, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
+  void WriteReal(const std::string& rel, const std::string& data) { gameDirectory_.Write(rel, data); }
+  std::string ReadReal(const std::string& rel) { return gameDirectory_.Read(rel, ""); }
   std::string ReadDevice(const char16_t* name) {
     DeviceFile* f = FileOpenW(name, "rb");
     if (f == nullptr) return "<none>";
@@ -39,6 +34,7 @@ class DeviceFiles : public ::testing::Test {
     return out;
   }
 
+  TempGameDirectory gameDirectory_;
   std::string dir_;
 };
 

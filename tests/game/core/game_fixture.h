@@ -72,7 +72,7 @@ class GameCoreTest : public ::testing::Test {
     kit->Reset();
     disk = new RecordingDiskSource();
     ASSERT_TRUE(engine.Start("quimbel_core", nullptr, disk));
-    dir = engine.gameDirectory;
+    dir = engine.gameDirectory.path;
     assets = engine.files;
     gDisplayOrientation = OrientationCounterClockwise;
   }

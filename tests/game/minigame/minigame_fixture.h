@@ -75,7 +75,7 @@ class MiniGameTest : public ::testing::Test {
     HeadlessReset();
     // Loose files of the game directory (the save files) come before the files in memory.
     ASSERT_TRUE(engine_.Start("quimbel_minigame", nullptr, new DiskSource()));
-    dir_ = engine_.gameDirectory;
+    dir_ = engine_.gameDirectory.path;
     files_ = engine_.files;
     ASSERT_NE(OpenMainWindow(), nullptr);
     gCurrentScreen = nullptr;

@@ -13,6 +13,7 @@
 #include "device/files.h"
 #include "device/headless/headless.h"
 #include "device/process.h"
+#include "tests/support/game_directory_fixture.h"
 #include "tests/support/zip_writer.h"
 #include "velmar/files/disk_source.h"
 #include "velmar/files/zip_source.h"
@@ -31,25 +32,17 @@ class FileSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HeadlessReset();
-    char tmpl[] = "/tmp/velmar_files_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ASSERT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
+    ASSERT_TRUE(gameDirectory_.Make("velmar_files"));
+    dir_ = gameDirectory_.path;
   }
   void TearDown() override {
     delete gFileSystem;
     gFileSystem = nullptr;
-    std::system(("rm -rf '" + dir_ + "'").c_str());
+    gameDirectory_.Remove();
   }
 
-  void WriteReal(const std::string& rel, const std::string& data) {
-    std::ofstream(dir_ + "/" + rel, std::ios::binary) << data;
-  }
-  std::string ReadReal(const std::string& rel) {
-    std::ifstream in(dir_ + "/" + rel, std::ios::binary);
-    if (!in) return "<none>";
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
+  void WriteReal(const std::string& rel, const std::string& data) { gameDirectory_.Write(rel, data); }
+  std::string ReadReal(const std::string& rel) { return gameDirectory_.Read(rel); }
   bool Exists(const std::string& rel) {
     struct stat st;
     return stat((dir_ + "/" + rel).c_str(), &st) == 0;
@@ -85,6 +78,7 @@ class FileSystemTest : public ::testing::Test {
     return out;
   }
 
+  TempGameDirectory gameDirectory_;
   std::string dir_;
 };
 

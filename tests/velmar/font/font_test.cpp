@@ -270,14 +270,14 @@ TEST_F(FontTest, MissingFilesEndTheProgramNamingTheFile) {
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
     HeadlessReset();
-    ASSERT_EQ(DeviceSetGameDirectory(engine_.gameDirectory.c_str()), 0);
+    ASSERT_EQ(DeviceSetGameDirectory(engine_.gameDirectory.path.c_str()), 0);
     EXPECT_EQ(FatalExitOf(c.spec), 0);
     std::vector<HeadlessMessageBox> boxes = HeadlessMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u"Failed to open file:\n" + c.named + u"\nexiting application.");
   }
   HeadlessReset();
-  ASSERT_EQ(DeviceSetGameDirectory(engine_.gameDirectory.c_str()), 0);
+  ASSERT_EQ(DeviceSetGameDirectory(engine_.gameDirectory.path.c_str()), 0);
   delete font_;
   font_ = new Font();
   try {

@@ -162,7 +162,7 @@ TEST_F(SpriteDefTest, AMissingOrUndecodablePictureIsFatalUnderTheCombinedName) {
   EXPECT_EQ(HeadlessMessageBoxes()[0].text, u"Failed to open file:\nmenu/gone.bmp\nexiting application.");
 
   HeadlessReset();
-  ASSERT_EQ(DeviceSetGameDirectory(engine_.gameDirectory.c_str()), 0);
+  ASSERT_EQ(DeviceSetGameDirectory(engine_.gameDirectory.path.c_str()), 0);
   files_->Put("menu/bad.bmp", std::string("RL\x01"));
   files_->Put("menu/b.spr", WriteSpr(Spr("bad.bmp")));
   EXPECT_EQ(FatalExitOf(u"menu/b.spr"), 0);

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "device/files.h"
 #include "device/headless/headless.h"
 #include "device/message_box.h"
 #include "tests/velmar/system/game_directory.h"

@@ -188,7 +188,7 @@ TEST_F(UiPageFileTest, APictureThatGivesNoImageIsTheFatalFileError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     HeadlessReset();
-    ASSERT_EQ(DeviceSetGameDirectory(engine_.gameDirectory.c_str()), 0);
+    ASSERT_EQ(DeviceSetGameDirectory(engine_.gameDirectory.path.c_str()), 0);
     UiWriter ui;
     ui.Section("PAGE_OK").Picture("BUTTON", "fine", button, 0, 0, 0);
     ui.Section("PAGE_BAD").Picture("BUTTON", "before", button, 0, 0, 0).Raw(c.line);
