@@ -148,10 +148,7 @@ DWORD PowerThread(void*) {
 }
 
 TEST(DeviceKernelObjects, PowerBroadcastsReachAThreadThatWaitsOnTheQueue) {
-  HeadlessReset();
-  Received().clear();
-  Reactions().clear();
-  RegisterRecorderClass();
+  StartRecorderDevice();
   gPowerWindow = CreateRecorderWindow();
   gPowerStop = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   HANDLE t = CreateThread(nullptr, 0, PowerThread, nullptr, 0, nullptr);

@@ -10,10 +10,7 @@ namespace {
 class DeviceTimers : public ::testing::Test {
  protected:
   void SetUp() override {
-    HeadlessReset();
-    Received().clear();
-    Reactions().clear();
-    RegisterRecorderClass();
+    StartRecorderDevice();
     window_ = CreateRecorderWindow();
     Reactions()[WM_PAINT] = [](HWND w, WPARAM, LPARAM) -> LRESULT {
       PAINTSTRUCT ps;

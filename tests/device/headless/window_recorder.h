@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "device/headless/headless.h"
 #include "device/time_services.h"
 #include "device/window_messages.h"
 
@@ -51,6 +52,14 @@ inline void RegisterRecorderClass(const char16_t* name = u"Velmar") {
 
 inline HWND CreateRecorderWindow(const char16_t* title = u"Quimbel", DWORD style = WS_POPUP | WS_VISIBLE) {
   return CreateWindowExW(0, u"Velmar", title, style, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
+// A fresh headless device with nothing recorded, no reactions and the recorder class registered.
+inline void StartRecorderDevice() {
+  HeadlessReset();
+  Received().clear();
+  Reactions().clear();
+  RegisterRecorderClass();
 }
 
 // Runs the message loop until GetMessageW returns 0; returns the wParam of the quit.

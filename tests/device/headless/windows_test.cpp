@@ -11,10 +11,7 @@ namespace {
 class DeviceWindows : public ::testing::Test {
  protected:
   void SetUp() override {
-    HeadlessReset();
-    Received().clear();
-    Reactions().clear();
-    RegisterRecorderClass();
+    StartRecorderDevice();
   }
   void TearDown() override { Reactions().clear(); }
 };
