@@ -5,12 +5,9 @@
 #include <vector>
 
 #include "fuzz/seeds/seed_files.h"
+#include "tests/support/little_endian.h"
 
 namespace {
-
-void Put32(std::vector<uint8_t>& out, int32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-}
 
 void PutText(std::vector<uint8_t>& out, const std::string& text, size_t size) {
   for (size_t i = 0; i < size; ++i) out.push_back(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
