@@ -4,6 +4,7 @@
 
 #include "gfx_fixture.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/engine_files_fixture.h"
 #include "tests/support/memory_file_source.h"
 #include "tests/support/spr_writer.h"
 #include "velmar/files/file_system.h"
@@ -24,14 +25,10 @@ std::vector<uint8_t> Bmp(int w, int h) {
 class SpriteLoadingTest : public GfxTest {
  protected:
   void SetUp() override {
+    // The caches come from the engine fixture, so GfxTest uses them and leaves them to it.
+    engine_.Start();
+    source_ = engine_.files;
     GfxTest::SetUp();
-    fileSystem_ = new FileSystem(FileSystem::NoSources{});
-    source_ = new MemoryFileSource();
-    fileSystem_->AddSource(source_);
-    savedFileSystem_ = gFileSystem;
-    gFileSystem = fileSystem_;
-    gImageCache->fileSystem = fileSystem_;
-    gSpriteDefCache->fileSystem = fileSystem_;
 
     source_->Put("gfx/ball.bmp", Bmp(6, 24));
     SprSpec ball;
@@ -46,12 +43,10 @@ class SpriteLoadingTest : public GfxTest {
   }
   void TearDown() override {
     GfxTest::TearDown();
-    gFileSystem = savedFileSystem_;
-    delete fileSystem_;
+    engine_.Stop();
   }
 
-  FileSystem* fileSystem_ = nullptr;
-  FileSystem* savedFileSystem_ = nullptr;
+  EngineFilesFixture engine_;
   MemoryFileSource* source_ = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include "tests/support/bmp_writer.h"
 #include "tests/support/engine_files_fixture.h"
 #include "tests/support/font_writer.h"
+#include "tests/support/main_window_fixture.h"
 #include "tests/support/memory_file_source.h"
 #include "tests/support/spr_writer.h"
 #include "velmar/files/file_system.h"
@@ -44,8 +45,7 @@ class ScriptTest : public ::testing::Test {
   void TearDown() override {
     // Whatever the test made goes before the caches and the file system it came from.
     Destroy();
-    if (gMainWindow != nullptr) DestroyWindow(gMainWindow);
-    gMainWindow = nullptr;
+    CloseMainWindow();
     engine.Stop();
     SelectAudioKit(nullptr);
     kit->Reset();

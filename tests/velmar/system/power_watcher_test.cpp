@@ -14,6 +14,7 @@
 #include "device/process.h"
 #include "device/time_services.h"
 #include "device/window_messages.h"
+#include "tests/support/main_window_fixture.h"
 #include "velmar/platform/win32/ce/fatal_error.h"
 
 namespace {
@@ -49,10 +50,7 @@ class PowerWatcherTest : public ::testing::Test {
     ASSERT_NE(gMainWindow, nullptr);
     start_ = HeadlessTime();
   }
-  void TearDown() override {
-    if (gMainWindow != nullptr) DestroyWindow(gMainWindow);
-    gMainWindow = nullptr;
-  }
+  void TearDown() override { CloseMainWindow(); }
 
   // Runs the message loop until `ms` after the start.
   void RunFor(uint32_t ms) {
