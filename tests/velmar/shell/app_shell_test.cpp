@@ -193,6 +193,41 @@ TEST_F(AppShellTest, InactiveWindowRunsNoStepsAndCatchesUpWhenTheFocusReturns) {
   EXPECT_EQ(shownAt, t0 + 900);
 }
 
+// Hardware buttons may arrive as system keys; their release must clear the held bit again, or the game
+// would see the button held for ever.
+TEST_F(AppShellTest, SystemKeyReleaseClearsTheHeldKey) {
+  struct Case {
+    UINT downMessage, upMessage;
+    WPARAM virtualKey;
+    uint32_t heldBit;
+  } cases[] = {
+      {WM_SYSKEYDOWN, WM_SYSKEYUP, 0xC1, 1u << GameKeyApp1},
+      {WM_SYSKEYDOWN, WM_SYSKEYUP, 0xC3, 1u << GameKeyApp3},
+      {WM_SYSKEYDOWN, WM_KEYUP, 0xC2, 1u << GameKeyApp2},
+      {WM_KEYDOWN, WM_SYSKEYUP, 0x0D, 1u << GameKeyReturn},
+      {WM_KEYDOWN, WM_KEYUP, 0x1B, 1u << GameKeyEscape},
+  };
+  uint32_t t0 = HeadlessTime();
+  std::vector<std::pair<uint32_t, uint32_t>> seen;  // held keys after the press, after the release
+  HeadlessScriptCall(t0 + 300, [&] {
+    Screen* screen = gCurrentScreen;
+    ASSERT_NE(screen, nullptr);
+    for (const Case& c : cases) {
+      screen->heldKeys = 0;
+      MainWindowProc(gMainWindow, c.downMessage, c.virtualKey, 0x00000001);
+      uint32_t afterDown = screen->heldKeys;
+      MainWindowProc(gMainWindow, c.upMessage, c.virtualKey, static_cast<LPARAM>(0xC0000001u));
+      seen.push_back({afterDown, screen->heldKeys});
+    }
+  });
+  Run(t0 + 400);
+  ASSERT_EQ(seen.size(), std::size(cases));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].first, cases[i].heldBit) << "key " << std::hex << cases[i].virtualKey;
+    EXPECT_EQ(seen[i].second, 0u) << "key " << std::hex << cases[i].virtualKey;
+  }
+}
+
 TEST_F(AppShellTest, PrivateMessagesFromOtherProgramsAndPowerMessages) {
   uint32_t t0 = HeadlessTime();
   int broughtBefore = 0, broughtWrong = 0, broughtRight = 0;
@@ -295,11 +330,12 @@ TEST_F(AppShellTest, RefusesLandscapeScreensAndTooLittleMemoryWithTheirTexts) {
     profile.gapi.width = c.width;
     profile.gapi.height = c.height;
     profile.availablePhysical = c.memory;
-    profile.rotation = 0;
+    profile.rotation = DMDO_180;  // not the forced one, so that giving it back shows
     Start(profile);
     if (c.text == nullptr) {
       EXPECT_EQ(Run(HeadlessTime() + 300), 0);
       EXPECT_EQ(gGameStartups, 1);
+      EXPECT_EQ(HeadlessDisplayRotation(), DMDO_180);
       continue;
     }
     EXPECT_EQ(RunToExit(1000), 0u);
@@ -310,7 +346,7 @@ TEST_F(AppShellTest, RefusesLandscapeScreensAndTooLittleMemoryWithTheirTexts) {
     EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONEXCLAMATION);
     EXPECT_EQ(boxes[0].owner, nullptr);
     EXPECT_EQ(gGameStartups, 0);
-    EXPECT_EQ(HeadlessDisplayRotation(), 0u);  // the forced rotation was given back
+    EXPECT_EQ(HeadlessDisplayRotation(), DMDO_180);  // the forced rotation was given back
   }
 }
 
