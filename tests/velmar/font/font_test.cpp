@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "tests/support/engine_files_fixture.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/memory_file_source.h"
+#include "tests/support/rl_writer.h"
 #include "velmar/files/file_system.h"
 #include "velmar/gfx/font.h"
 #include "velmar/gfx/image.h"
@@ -248,6 +250,31 @@ TEST_F(FontTest, ContrastOutlineIsNearWhiteAroundDarkTextAndNearBlackAroundLight
     EXPECT_EQ(image->pixels[2 * image->width + 0], c.border);
     EXPECT_FALSE(image->HasAlphaPlane());
   }
+}
+
+// A run-length picture keeps codes where the glyph scan reads pixels: a strip of that kind is refused
+// as the strip's missing file, not scanned.
+TEST_F(FontTest, RunLengthStripEndsTheProgramNamingTheStrip) {
+  FontSpec spec = Glyphs("AB", {2, 3});
+  std::map<std::string, std::vector<uint8_t>> files = WriteFontFiles(spec);
+  RlSpec strip;
+  strip.width = 10;
+  strip.height = static_cast<uint16_t>(spec.height);
+  strip.palette = {0xF81F, 0xF800};
+  for (int32_t i = 0; i < strip.width * strip.height; ++i) strip.pixels.push_back(i % 3 == 0 ? 0 : 1);
+  files[spec.bmpName] = WriteRl(strip);
+  for (const auto& [name, bytes] : files) files_->Put(name, bytes);
+  delete font_;
+  font_ = new Font();
+  try {
+    font_->Load(u"test", 0);
+    ADD_FAILURE() << "a run-length strip was accepted";
+  } catch (const HeadlessExit& exit) {
+    EXPECT_EQ(exit.code, 0u);
+  }
+  std::vector<HeadlessMessageBox> boxes = HeadlessMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"Failed to open file:\nfonts/test.spr\nexiting application.");
 }
 
 TEST_F(FontTest, MissingFilesEndTheProgramNamingTheFile) {
