@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -226,6 +227,72 @@ TEST_F(AppShellTest, SystemKeyReleaseClearsTheHeldKey) {
     EXPECT_EQ(seen[i].first, cases[i].heldBit) << "key " << std::hex << cases[i].virtualKey;
     EXPECT_EQ(seen[i].second, 0u) << "key " << std::hex << cases[i].virtualKey;
   }
+}
+
+// The messages of the main window that change no screen: activation by another program, the input
+// method's context, a notification's debugger line and the background erase.
+TEST_F(AppShellTest, ActivationInputContextNotifyAndEraseMessages) {
+  const std::vector<std::string> watched = {"SetForegroundWindow", "SetWindowPos", "SHFullScreen", "SetFocus"};
+  auto watchedCalls = [&] {
+    std::vector<std::string> out;
+    for (const HeadlessCall& call : HeadlessCalls()) {
+      if (std::find(watched.begin(), watched.end(), call.name) == watched.end()) continue;
+      EXPECT_EQ(call.window, gMainWindow) << call.name;
+      out.push_back(call.name + (call.name == "SetWindowPos" ? " " + std::to_string(call.a) + "x" +
+                                                                   std::to_string(call.b)
+                                 : call.name == "SHFullScreen" ? " " + std::to_string(call.a)
+                                                               : ""));
+    }
+    HeadlessClearCalls();
+    return out;
+  };
+  struct Case {
+    const char* what;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    std::vector<std::string> calls;
+    int32_t frames;  // frames rendered by the message
+  } cases[] = {
+      {"activate", 3499, 0, 0, {"SetForegroundWindow", "SetFocus"}, 0},
+      {"input context shown", WM_IME_SETCONTEXT, 1, static_cast<LPARAM>(0xC000000Fu),
+       {"SetForegroundWindow", "SetWindowPos 240x320", "SHFullScreen 42", "SetFocus"}, 1},
+      {"input context hidden", WM_IME_SETCONTEXT, 0, static_cast<LPARAM>(0xC000000Fu), {}, 0},
+      {"input context other flags", WM_IME_SETCONTEXT, 1, 0x0000000F, {}, 0},
+  };
+  uint32_t t0 = HeadlessTime();
+  std::vector<std::pair<std::vector<std::string>, int32_t>> seen;
+  std::u16string notifyText;
+  bool gridCleared = false, gridMarked = false;
+  HeadlessScriptCall(t0 + 300, [&] {
+    RecordingScreen* screen = gTestGame.first;
+    for (const Case& c : cases) {
+      HeadlessClearCalls();
+      int32_t framesBefore = screen->frames;
+      MainWindowProc(gMainWindow, c.message, c.wParam, c.lParam);
+      seen.push_back({watchedCalls(), screen->frames - framesBefore});
+    }
+    NMHDR header{reinterpret_cast<HWND>(uintptr_t{0x1234}), 7, 0xFFFFFFF0u};
+    std::u16string before = HeadlessDebugOutput();
+    MainWindowProc(gMainWindow, WM_NOTIFY, 0x2A, reinterpret_cast<LPARAM>(&header));
+    notifyText = HeadlessDebugOutput().substr(before.size());
+
+    screen->dirtyGrid.Reset(Rect{0, 0, BackBufferWidth, BackBufferHeight});
+    gridCleared = std::all_of(std::begin(screen->dirtyGrid.rows), std::end(screen->dirtyGrid.rows),
+                              [](uint32_t r) { return r == 0; });
+    MainWindowProc(gMainWindow, WM_ERASEBKGND, 0, 0);
+    gridMarked = std::all_of(std::begin(screen->dirtyGrid.rows), std::end(screen->dirtyGrid.rows),
+                             [](uint32_t r) { return r == 0xFFFFFFFFu; });
+  });
+  Run(t0 + 400);
+  ASSERT_EQ(seen.size(), std::size(cases));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].first, cases[i].calls) << cases[i].what;
+    EXPECT_EQ(seen[i].second, cases[i].frames) << cases[i].what;
+  }
+  EXPECT_EQ(notifyText, u"WM_NOTIFY (ctl: 0000002a), code: fffffff0, from: 00001234, 00000007\n");
+  EXPECT_TRUE(gridCleared);
+  EXPECT_TRUE(gridMarked);
 }
 
 TEST_F(AppShellTest, PrivateMessagesFromOtherProgramsAndPowerMessages) {
