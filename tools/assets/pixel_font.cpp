@@ -74,7 +74,8 @@ const GlyphDesign kDesigns[] = {
     {'#', {".#.#.", "#####", ".#.#.", ".#.#.", ".#.#.", "#####", ".#.#."}},
 };
 
-const GlyphDesign kDeleteArrow = {'[', {".....", "..#..", ".##..", "#####", ".##..", "..#..", "....."}};
+// A chevron head on a shaft: a filled head with the shaft as long as the head reads as a plus sign.
+const GlyphDesign kDeleteArrow = {'[', {".....", "..#..", ".#...", "#####", ".#...", "..#..", "....."}};
 
 // A glyph as columns of row bits, empty columns trimmed.
 struct Glyph {
