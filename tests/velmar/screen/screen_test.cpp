@@ -9,6 +9,8 @@
 #include "velmar/gfx/scene.h"
 #include "velmar/screen/screen.h"
 #include "velmar/screen/screen_manager.h"
+#include "tests/support/main_window_fixture.h"
+#include "velmar/platform/win32/ce/display_surface.h"
 
 namespace {
 
@@ -130,6 +132,78 @@ TEST_F(ScreenTest, LaterScenesDrawOverEarlierOnesAndDeleteSceneDestroysUnlistedS
   // A scene that was never listed is still destroyed (the sanitizer build shows a leak otherwise).
   EXPECT_EQ(screen.DeleteScene(new Scene()), 1);
   EXPECT_EQ(screen.scenes.count, 1);
+}
+
+// Notes the device's presents seen by the draw hooks around each frame.
+class FrameScreen : public Screen {
+ public:
+  explicit FrameScreen(DisplaySurface* surface) : Screen(surface, "FRAMES") {}
+  void BeforeDraw() override { presentsBefore = HeadlessEndDrawCount(); }
+  void AfterDraw() override { presentsAfter = HeadlessEndDrawCount(); }
+  int presentsBefore = -1, presentsAfter = -1;
+};
+
+// Device pixels of the GAPI frame buffer that hold the value.
+int32_t DevicePixelsOf(uint16_t value) {
+  HeadlessFrame frame = HeadlessGapiScreen();
+  int32_t n = 0;
+  for (uint16_t p : frame.pixels) n += (p == value);
+  return n;
+}
+
+// A frame draws the dirty cells between the two draw hooks and presents once; with nothing changed it
+// writes nothing, except on every 200th frame, which redraws and presents the whole picture.
+TEST_F(ScreenTest, RenderFramePresentsChangesAndTheWholePictureEvery200thFrame) {
+  constexpr uint16_t kUntouched = 0x5AA5;
+  constexpr int32_t kAll = BackBufferWidth * BackBufferHeight;
+  ASSERT_NE(OpenMainWindow(), nullptr);
+  DisplaySurface* surface = CreateDisplaySurface();
+  ASSERT_NE(surface, nullptr);
+  {
+    FrameScreen screen(surface);
+    gCurrentScreen = &screen;
+    auto* fill = new FillLayer(0x1234);
+    Scene* scene = screen.CreateScene();
+    scene->AddLayer(fill, 0);
+    fill->SetSize(BackBufferWidth, BackBufferHeight);
+
+    struct Case {
+      uint32_t countBefore;  // gFrameCount before the frame
+      Rgb565 layerColor;     // changed without invalidating anything
+      int32_t shownPixels;   // device pixels showing the layer's colour after the frame
+    } cases[] = {
+        {7, 0x1234, kAll},  // a new screen starts with the whole grid marked
+        {8, 0x4321, 0},     {197, 0x4321, 0}, {198, 0x4321, 0}, {199, 0x4321, kAll},
+        {200, 0x0F0F, 0},   {398, 0x0F0F, 0}, {399, 0x0F0F, kAll}, {0xFFFFFFFFu, 0x7777, kAll},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.countBefore);
+      gFrameCount = c.countBefore;
+      fill->color = c.layerColor;
+      HeadlessFillFrameBuffers(kUntouched);
+      RenderFrame();
+      EXPECT_EQ(gFrameCount, c.countBefore + 1);
+      EXPECT_EQ(DevicePixelsOf(c.layerColor), c.shownPixels);
+      EXPECT_EQ(DevicePixelsOf(kUntouched), kAll - c.shownPixels);
+      EXPECT_EQ(screen.presentsAfter, screen.presentsBefore + 1);
+    }
+    gCurrentScreen = nullptr;
+  }
+  CloseDisplaySurface(surface);
+  CloseMainWindow();
+}
+
+TEST_F(ScreenTest, ResyncScreenClocksStartsBothClocksNow) {
+  RecordingScreen screen("S");
+  screen.nextUpdate = 5;
+  screen.nextTick = 0xFFFFFFF0u;
+  gCurrentScreen = &screen;
+  HeadlessSetTime(0x12345678u);
+  ResyncScreenClocks();
+  EXPECT_EQ(screen.nextUpdate, 0x12345678u);
+  EXPECT_EQ(screen.nextTick, 0x12345678u);
+  ResyncScreenClocks();  // nothing else moves them
+  EXPECT_EQ(screen.nextUpdate, 0x12345678u);
 }
 
 }  // namespace
