@@ -15,6 +15,7 @@
 #include "device/window_messages.h"
 #include "tests/velmar/shell/shell_fixture.h"
 #include "velmar/files/file_system.h"
+#include "velmar/gfx/scene.h"
 #include "velmar/platform/win32/ce/app_shell.h"
 #include "velmar/platform/win32/ce/fatal_error.h"
 #include "velmar/platform/win32/ce/memory_reserve.h"
@@ -293,6 +294,49 @@ TEST_F(AppShellTest, ActivationInputContextNotifyAndEraseMessages) {
   EXPECT_EQ(notifyText, u"WM_NOTIFY (ctl: 0000002a), code: fffffff0, from: 00001234, 00000007\n");
   EXPECT_TRUE(gridCleared);
   EXPECT_TRUE(gridMarked);
+}
+
+// Pixels of the back buffer whose grid cell is marked.
+int32_t CoveredArea(const DirtyGrid& grid) {
+  int32_t area = 0;
+  for (int32_t y = 0; y < BackBufferHeight; ++y) {
+    for (int32_t x = 0; x < BackBufferWidth; ++x) {
+      area += (grid.rows[y / grid.cellHeight] >> (x / grid.cellWidth)) & 1;
+    }
+  }
+  return area;
+}
+
+// A paint request draws nothing at once: with a scene, the scene and the screen are marked whole so that
+// the next frame presents the whole picture; without one, the window is filled black and nothing is marked.
+TEST_F(AppShellTest, PaintMarksTheWholePictureForTheNextFrame) {
+  constexpr int32_t kWholeArea = BackBufferWidth * BackBufferHeight;
+  uint32_t t0 = HeadlessTime();
+  struct Seen {
+    int32_t screenArea, sceneArea, frames;
+  };
+  std::vector<Seen> seen;
+  auto paintAndLook = [&](bool withScene) {
+    RecordingScreen* screen = gTestGame.first;
+    Scene* scene = withScene ? screen->CreateScene() : nullptr;
+    screen->dirtyGrid.Reset(Rect{0, 0, BackBufferWidth, BackBufferHeight});
+    if (scene != nullptr) scene->ResetDirty();
+    screen->nextUpdate = HeadlessTime() + 1000;  // no step, so no frame of the clock
+    int32_t frames = screen->frames;
+    SendMessageW(gMainWindow, WM_PAINT, 0, 0);
+    seen.push_back({CoveredArea(screen->dirtyGrid), scene != nullptr ? CoveredArea(scene->dirtyGrid) : -1,
+                    screen->frames - frames});
+    if (scene != nullptr) screen->DeleteScene(scene);
+  };
+  HeadlessScriptCall(t0 + 300, [&] { paintAndLook(false); });
+  HeadlessScriptCall(t0 + 310, [&] { paintAndLook(true); });
+  Run(t0 + 400);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].screenArea, 0);
+  EXPECT_EQ(seen[0].frames, 0);
+  EXPECT_EQ(seen[1].screenArea, kWholeArea);
+  EXPECT_EQ(seen[1].sceneArea, kWholeArea);
+  EXPECT_EQ(seen[1].frames, 0);
 }
 
 TEST_F(AppShellTest, PrivateMessagesFromOtherProgramsAndPowerMessages) {
