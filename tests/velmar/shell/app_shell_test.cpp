@@ -339,6 +339,33 @@ TEST_F(AppShellTest, PaintMarksTheWholePictureForTheNextFrame) {
   EXPECT_EQ(seen[1].frames, 0);
 }
 
+// A fatal report marks the window inactive before its box is up: the frame timer keeps coming while the
+// modal box pumps messages, but no step of the failing screen runs again.
+TEST_F(AppShellTest, FatalReportRunsNoStepsWhileItsBoxIsUp) {
+  uint32_t t0 = HeadlessTime();
+  uint32_t faultAt = 0, boxGoneAt = 0;
+  HeadlessScriptCall(t0 + 300, [&] {
+    gTestGame.first->onUpdate = [&] {
+      faultAt = HeadlessTime();
+      FatalFileError(u"gfx\\missing.bmp");
+    };
+  });
+  HeadlessSetExitHandler([&](UINT) { boxGoneAt = HeadlessTime(); });
+  HeadlessSetMessageBoxPump(500);
+  EXPECT_EQ(RunToExit(5000), 0u);
+  std::vector<HeadlessMessageBox> boxes = HeadlessMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"Failed to open file:\ngfx\\missing.bmp\nexiting application.");
+  HeadlessSetExitHandler(nullptr);
+  ASSERT_GT(faultAt, 0u);
+  EXPECT_GE(boxGoneAt, faultAt + 500);  // the box was up for its time, with the frame timer running
+  // The frames before the fault came from steps; none after it.
+  EXPECT_GT(CountEvents("FIRSTSCREEN.Frame"), 0);
+  for (const ShellEvent& e : gShellEvents) {
+    if (e.what == "FIRSTSCREEN.Frame") EXPECT_LT(e.time, faultAt);
+  }
+}
+
 TEST_F(AppShellTest, PrivateMessagesFromOtherProgramsAndPowerMessages) {
   uint32_t t0 = HeadlessTime();
   int broughtBefore = 0, broughtWrong = 0, broughtRight = 0;
