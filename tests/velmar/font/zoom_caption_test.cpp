@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
+
+#include "device/headless/headless.h"
+#include "tests/support/engine_files_fixture.h"
+#include "tests/support/font_writer.h"
+#include "velmar/gfx/font.h"
 
 #include "velmar/gfx/draw_target.h"
 #include "velmar/gfx/image.h"
@@ -89,6 +95,58 @@ TEST(ZoomCaption, DeleteSpriteTakesItOutOfItsLayer) {
   EXPECT_EQ(f.caption.sprite, nullptr);
   f.caption.Show(true);  // nothing to show: harmless
   EXPECT_FALSE(f.caption.IsVisible());
+}
+
+// The caption's text is the font's own rendering of it (wrap and alignment passed on), drawn zoomed and
+// shown; a sprite the caption held before stays its owner's, untouched.
+TEST(ZoomCaption, SetTextRendersWithTheFontAndLeavesTheEarlierSpriteToItsOwner) {
+  HeadlessReset();
+  EngineFilesFixture engine;
+  ASSERT_TRUE(engine.Start());
+  for (const auto& [name, bytes] : WriteBlockFontFiles("caption")) engine.files->Put(name, bytes);
+
+  SpriteLayer layer;
+  auto* earlier = new Sprite();
+  earlier->CreateBlank(7, 3);
+  layer.AddSprite(earlier, 0, 0, 0, 0, 0, 0);
+  ZoomCaption caption;
+  caption.AttachSprite(earlier);
+
+  struct Case {
+    const char* text;
+    int32_t wrap, align;
+  } cases[] = {{"GO", TextNoWrap, TextAlignLeft}, {"AB CD EF", 20, TextAlignCenter}, {"A\nBCD", TextNoWrap, TextAlignJustify}};
+  std::vector<Sprite*> rendered;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Sprite* before = caption.sprite;
+    caption.SetText("caption", c.text, c.wrap, c.align);
+    ASSERT_NE(caption.sprite, nullptr);
+    EXPECT_NE(caption.sprite, before);
+    rendered.push_back(caption.sprite);
+    EXPECT_EQ(caption.sprite->flags & RZ_ZOOMED, RZ_ZOOMED);
+    EXPECT_TRUE(caption.IsVisible());
+
+    Font font;
+    ASSERT_EQ(font.Load(u"caption", 0), 1);
+    std::vector<char> work(c.text, c.text + std::strlen(c.text) + 1);
+    Sprite* reference = font.RenderNarrowText(work.data(), c.wrap, 0, 0, 0, c.align, -1, 0);
+    const Image* want = reference->GetImage();
+    const Image* got = caption.sprite->GetImage();
+    ASSERT_EQ(got->width, want->width);
+    ASSERT_EQ(got->height, want->height);
+    EXPECT_EQ(std::vector<Rgb565>(got->pixels, got->pixels + got->width * got->height),
+              std::vector<Rgb565>(want->pixels, want->pixels + want->width * want->height));
+    delete reference;
+  }
+  // The first sprite is still in its layer and whole; the layer's owner frees it.
+  ASSERT_EQ(layer.Count(), 1);
+  EXPECT_EQ(earlier->GetImage()->width, 7);
+  layer.RemoveSprite(earlier);
+  delete earlier;
+  caption.sprite = nullptr;
+  for (Sprite* s : rendered) delete s;
+  engine.Stop();
 }
 
 }  // namespace
