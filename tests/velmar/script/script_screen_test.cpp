@@ -140,6 +140,33 @@ TEST_F(ScriptScreenTest, SetSpriteRetriesInTheScriptsFolder) {
   EXPECT_EQ(layer->Count(), 2);
 }
 
+// Loading a script passes every sprite description of its SET SPRITE lines through the caches once, in
+// sections not yet started too; other lines, missing files and the objects themselves are left alone.
+TEST_F(ScriptScreenTest, LoadingAScriptPreloadsTheSpritesOfItsSetSpriteLines) {
+  PutSprite("top", 20, 6);
+  PutSprite("later", 8, 4);
+  PutSprite("button", 10, 10);
+  Put("p.cut", "[MAIN]\n0 = SET, POS, 1, 2\n[B]\n0 = SET, SPRITE, \"top.spr\"\n"
+               "[C]\n40 = SET, SPRITE, \"later.spr\", \"id\"\n50 = SET, SPRITE, \"none.spr\"\n"
+               "[D]\n0 = SET, BUTTON, \"button.spr\", \"b\"\n");
+  gSpriteDefCache->keep = 1;  // what passed through stays listed until a purge
+  ASSERT_EQ(screen->LoadScript(u"p.cut"), 1);
+  auto listed = [](const char16_t* name) {
+    for (CacheEntry* entry : gSpriteDefCache->entries) {
+      if (entry->name != nullptr && std::u16string(entry->name) == name) return entry->refCount;
+    }
+    return -1;
+  };
+  EXPECT_EQ(listed(u"top.spr"), 0);    // loaded and released again
+  EXPECT_EQ(listed(u"later.spr"), 0);
+  EXPECT_EQ(listed(u"none.spr"), -1);  // skipped
+  EXPECT_EQ(listed(u"button.spr"), -1);
+  EXPECT_EQ(screen->objects.count, 1);  // only MAIN runs
+  EXPECT_EQ(layer->Count(), 0);
+  gSpriteDefCache->keep = 0;
+  gSpriteDefCache->PurgeUnused();
+}
+
 TEST_F(ScriptScreenTest, StartScriptRunsTheNewObjectsTimeZeroLinesInTheSamePass) {
   Put("s.cut", "[MAIN]\n0 = START, SCRIPT, \"b\"\n2 = START, SCRIPT, \"B\"\n[B]\n0 = SET, POS, 5, 6\n"
                "0 = BLEND, POS, 5, 6\n2 = SET, POS, 7, 6\n");
