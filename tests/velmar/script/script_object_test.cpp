@@ -62,6 +62,30 @@ TEST(ScriptKeywordTest, TableHoldsEveryKeywordOnce) {
   for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(document.GetInt(-1, "0", "A", 0, i), expected[i]) << i;
 }
 
+// Every keyword of a script file reads as its number in any column; 20 has no keyword.
+TEST(ScriptKeywordTest, EveryKeywordReadsAsItsNumber) {
+  const std::pair<const char*, int32_t> keywords[] = {
+      {"SET", 1},       {"START", 2},   {"END", 3},      {"FINISH", 4},    {"SPRITE", 5},   {"COLOR", 6},
+      {"POS", 7},       {"ANIM", 8},    {"TEXT", 9},     {"TEXT2", 10},    {"ALPHA", 11},   {"SCRIPT", 12},
+      {"ZOOM", 13},     {"ROTATE", 14}, {"PHASE", 15},   {"BLEND", 16},    {"SPARKS", 17},  {"BG", 18},
+      {"BGCOLOR", 19},  {"RELPOS", 21}, {"FILE", 22},    {"SOUND", 23},    {"MUSIC", 24},   {"AUTOZ", 25},
+      {"MOUSE", 26},    {"EVENT", 27},  {"GOTO", 28},    {"SLIDER", 29},   {"SLIDER2", 30}, {"CHECK", 31},
+      {"BUTTON", 32},   {"BUTTON2", 33}, {"KILLFOCUS", 34}, {"INPUTON", 35}, {"INPUTOFF", 36},
+  };
+  ASSERT_EQ(std::size(keywords), 35u);
+  EXPECT_EQ(ScriptKeywordCount, 35);
+  std::string line = "[A]\n0 = ";
+  for (size_t i = 0; i < std::size(keywords); ++i) line += std::string(i ? ", " : "") + keywords[i].first;
+  line += "\n";
+  IniDocument document;
+  document.SetKeywordTable(gScriptKeywords);
+  document.Parse(line.c_str());
+  for (size_t i = 0; i < std::size(keywords); ++i) {
+    EXPECT_EQ(document.GetInt(-1, "0", "A", 0, static_cast<int32_t>(i)), keywords[i].second) << keywords[i].first;
+  }
+  for (const IniConstant* k = gScriptKeywords; k->name != nullptr; ++k) EXPECT_NE(k->value, 20) << k->name;
+}
+
 struct BlendCase {
   const char* name;
   int32_t start;

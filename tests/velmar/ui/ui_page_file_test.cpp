@@ -227,4 +227,31 @@ TEST_F(UiPageFileTest, LongNamesAndTextsAreCutToTheirBuffers) {
   EXPECT_EQ(page->elements[2]->sprite->w, 2047 * 3 + 2);
 }
 
+// The page files' keywords in their stored order with the numbers the files rely on.
+TEST(UiKeywordTable, EveryKeywordHasItsNumberInOrder) {
+  struct Entry {
+    const char* name;
+    int32_t value;
+  } expected[] = {
+      {"SPRITE", 1},           {"BUTTON", 2},          {"PUSHBUTTON", 3},        {"MULTIBUTTON", 4},
+      {"STEPBUTTON", 5},       {"SLIDER", 6},          {"TEXT", 7},              {"CENTER", 1},
+      {"JUSTIFY", 2},          {"NEXTTEXT", 1},        {"PREVTEXT", 2},          {"SHOW", 1},
+      {"HIDE", 0},             {"TRUE", 1},            {"FALSE", 0},             {"FADE_EFFECT", 1},
+      {"ALPHA_EFFECT", 2},     {"SCROLLRIGHT_EFFECT", 3}, {"SCROLLLEFT_EFFECT", 4}, {"SCROLLUP_EFFECT", 5},
+      {"SCROLLDOWN_EFFECT", 6}, {"HCONNECT_EFFECT", 7}, {"VCONNECT_EFFECT", 8},   {"HBREAK_EFFECT", 9},
+      {"VBREAK_EFFECT", 10},   {"CHANGEPAGE", 1},      {"SETPHASE", 2},          {"INCPHASE", 3},
+      {"PLAYANIM", 4},         {"STOPANIM", 5},        {"SETPOS", 7},            {"INCPOS", 8},
+      {"BLENDPOS", 9},         {"SETALPHA", 6},        {"BLENDALPHA", 10},       {"SETZOOM", 11},
+      {"BLENDZOOM", 12},       {"SETTEXT", 13},
+  };
+  ASSERT_EQ(std::size(expected), 38u);
+  ASSERT_EQ(UiKeywordCount, 38);
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    ASSERT_NE(gUiKeywordTable[i].name, nullptr) << i;
+    EXPECT_STREQ(gUiKeywordTable[i].name, expected[i].name) << i;
+    EXPECT_EQ(gUiKeywordTable[i].value, expected[i].value) << expected[i].name;
+  }
+  EXPECT_EQ(gUiKeywordTable[38].name, nullptr);
+}
+
 }  // namespace
