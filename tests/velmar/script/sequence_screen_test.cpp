@@ -130,6 +130,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A picture with fade-in appears at alpha 0, gains 1 per update and, once opaque, deletes the picture
 // under it; a picture without fade-in shows at once over the previous one, which stays below.
+// Leaving in the middle of a fade takes the scene with its pictures and labels: the screen keeps no
+// pointer into it, and a later start runs the whole intro again.
+TEST_F(SequenceTest, LeavingMidFadeForgetsThePicturesAndALaterStartRunsAgain) {
+  AddPictures({{3, 0}, {2, SequenceFadeIn | SequenceFadeOut}}, SequencePhaseIntro);
+  ASSERT_EQ(sequence->BeginIntroSequence(), 1);
+  for (int i = 0; i < 10; ++i) sequence->Update();  // the second picture is fading in over the first
+  ASSERT_NE(sequence->currentPicture, nullptr);
+  ASSERT_NE(sequence->previousPicture, nullptr);
+  ASSERT_NE(sequence->versionLabel, nullptr);
+  ASSERT_EQ(manager->ChangeScreen("MENUSCREEN", 0), 1);
+  EXPECT_EQ(sequence->currentPicture, nullptr);
+  EXPECT_EQ(sequence->previousPicture, nullptr);
+  EXPECT_EQ(sequence->versionLabel, nullptr);
+  EXPECT_EQ(sequence->loadingLabel, nullptr);
+  EXPECT_EQ(sequence->scriptLayer, nullptr);
+
+  ASSERT_EQ(sequence->BeginIntroSequence(), 1);
+  EXPECT_EQ(gCurrentScreen, sequence);
+  EXPECT_EQ(UpdatesUntilChange(500), IntroLength({{3, 0}, {2, SequenceFadeIn | SequenceFadeOut}}));
+  EXPECT_EQ(gCurrentScreen, menu);
+}
+
 TEST_F(SequenceTest, PicturesFadeAndReplaceEachOther) {
   AddPictures({{3, 0}, {2, SequenceFadeIn | SequenceFadeOut}, {4, 0}}, SequencePhaseIntro);
   sequence->config->versionLabelUpdate = 100000;
