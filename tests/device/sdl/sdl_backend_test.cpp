@@ -8,11 +8,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "device/device_facts.h"
 #include "device/gapi.h"
+#include "device/library_lookup.h"
 #include "device/headless/headless.h"
 #include "device/kernel_objects.h"
 #include "device/sdl/single_instance.h"
@@ -177,6 +182,43 @@ TEST_F(SdlBackendTest, KeysAndMouseBecomeDeviceMessages) {
 // the mutex is not free here, the window is found, and bringing it to the front or posting to it reaches that
 // process.
 namespace {
+
+// A line of /proc/meminfo in bytes, read here on its own.
+uint64_t SystemMemoryBytes(const char* key) {
+  FILE* file = std::fopen("/proc/meminfo", "r");
+  if (file == nullptr) return 0;
+  char line[256];
+  uint64_t bytes = 0;
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    unsigned long long kb = 0;
+    char name[64];
+    if (std::sscanf(line, "%63s %llu", name, &kb) == 2 && std::strcmp(name, key) == 0) bytes = kb * 1024;
+  }
+  std::fclose(file);
+  return bytes;
+}
+
+// On the desktop the memory figures are the machine's, held to 32 bits, and the power functions are
+// absent, so the power thread finds nothing to wait on.
+TEST_F(SdlBackendTest, MemoryIsTheMachinesAndThePowerFunctionsAreAbsent) {
+  const uint64_t total = SystemMemoryBytes("MemTotal:");
+  ASSERT_GT(total, 0u);
+  MEMORYSTATUS status{};
+  status.dwLength = sizeof status;
+  GlobalMemoryStatus(&status);
+  const uint64_t available = SystemMemoryBytes("MemAvailable:");
+  EXPECT_EQ(status.dwTotalPhys, static_cast<DWORD>(std::min<uint64_t>(total, 0xFFFFFFFFu)));
+  const int64_t want = static_cast<int64_t>(std::min<uint64_t>(available, 0xFFFFFFFFu));
+  EXPECT_NEAR(static_cast<double>(status.dwAvailPhys), static_cast<double>(want), 256.0 * 1024 * 1024);
+  EXPECT_GT(status.dwAvailPhys, 0u);
+
+  HMODULE library = LoadLibraryW(u"coredll.dll");
+  for (const char16_t* name : {u"RequestPowerNotifications", u"StopPowerNotifications", u"CreateMsgQueue",
+                               u"ReadMsgQueue", u"CloseMsgQueue"}) {
+    EXPECT_EQ(library != nullptr ? GetProcAddressW(library, name) : nullptr, nullptr);
+  }
+  if (library != nullptr) FreeLibrary(library);
+}
 
 TEST(SdlSingleInstance, SecondStartReachesTheFirst) {
   char dir[] = "/tmp/velmar_runtime_XXXXXX";
