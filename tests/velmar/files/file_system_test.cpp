@@ -19,6 +19,10 @@
 #include "velmar/files/zip_source.h"
 #include "velmar/platform/win32/ce/resolve_path.h"
 
+// Records the phases the file system reports to the main loop's hook (this program's own hook).
+std::vector<int32_t> gPollPhases;
+void PollHook(int32_t phase) { gPollPhases.push_back(phase); }
+
 namespace {
 
 std::string Noise(size_t size, uint32_t seed) {
@@ -128,6 +132,23 @@ TEST_F(FileSystemTest, LooseFileOverridesTheArchiveEntry) {
     MemFree(data);
   }
   EXPECT_EQ(gFileSystem->Open(u"missing.txt"), nullptr);
+}
+
+// Every whole-file read, found or not, gives the main loop's hook one call with phase 1; streams
+// and writes do not.
+TEST_F(FileSystemTest, WholeFileReadsCallThePollHookOnceEach) {
+  WriteReal("a.txt", "loose");
+  gFileSystem = new FileSystem();
+  gPollPhases.clear();
+  EXPECT_EQ(ReadWhole(u"a.txt"), "loose");
+  EXPECT_EQ(gPollPhases, std::vector<int32_t>{1});
+  EXPECT_EQ(ReadWhole(u"missing.txt"), "<not found>");
+  EXPECT_EQ(gPollPhases, (std::vector<int32_t>{1, 1}));
+  FileHandle* h = gFileSystem->Open(u"a.txt");
+  ASSERT_NE(h, nullptr);
+  gFileSystem->Close(h);
+  EXPECT_EQ(gFileSystem->WriteWholeFile(u"b.txt", "x", 1, 0), FileResultOk);
+  EXPECT_EQ(gPollPhases.size(), 2u);
 }
 
 TEST_F(FileSystemTest, WithoutTheArchiveLooseFilesStillWork) {
