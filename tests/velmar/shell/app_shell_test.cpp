@@ -366,6 +366,57 @@ TEST_F(AppShellTest, FatalReportRunsNoStepsWhileItsBoxIsUp) {
   }
 }
 
+// The three timers: full screen every 5000 ms and start-up once after 100 ms, both set at creation; the
+// start-up arms the 5 ms frame timer, which each frame message kills and sets again. The full-screen timer
+// places the window over the screen again each time it comes.
+TEST_F(AppShellTest, TimersHaveTheirIdsPeriodsAndRearming) {
+  uint32_t t0 = HeadlessTime();
+  EXPECT_EQ(Run(t0 + 10100), 0);
+  std::vector<HeadlessCall> timers, placements;
+  for (const HeadlessCall& call : HeadlessCalls()) {
+    if (call.name == "SetTimer" || call.name == "KillTimer") timers.push_back(call);
+    if (call.name == "SetWindowPos") placements.push_back(call);
+  }
+  ASSERT_GE(timers.size(), 4u);
+  EXPECT_EQ(timers[0].name, "SetTimer");
+  EXPECT_EQ(timers[0].a, 2);
+  EXPECT_EQ(timers[0].b, 5000);
+  EXPECT_EQ(timers[0].time, t0);
+  EXPECT_EQ(timers[1].name, "SetTimer");
+  EXPECT_EQ(timers[1].a, 3);
+  EXPECT_EQ(timers[1].b, 100);
+  EXPECT_EQ(timers[1].time, t0);
+  EXPECT_EQ(timers[2].name, "KillTimer");
+  EXPECT_EQ(timers[2].a, 3);
+  EXPECT_EQ(timers[2].time, t0 + 100);
+  EXPECT_EQ(timers[3].name, "SetTimer");
+  EXPECT_EQ(timers[3].a, 275);
+  EXPECT_EQ(timers[3].b, 5);
+  EXPECT_EQ(timers[3].time, t0 + 100);
+  // From then on only the frame timer, always killed just before it is set again with 5 ms.
+  int rearmed = 0;
+  for (size_t i = 4; i < timers.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(timers[i].a, 275);
+    if (timers[i].name == "SetTimer") {
+      EXPECT_EQ(timers[i].b, 5);
+      EXPECT_EQ(timers[i - 1].name, "KillTimer");
+      EXPECT_EQ(timers[i - 1].time, timers[i].time);
+      ++rearmed;
+    }
+  }
+  EXPECT_GT(rearmed, 1000);  // about one frame every 5 to 6 ms over ten seconds
+  // Placed over the 240 x 320 screen at the start-up timer, by the display surface opening during the
+  // start-up, and at each full-screen timer.
+  std::vector<uint32_t> placedAt;
+  for (const HeadlessCall& call : placements) {
+    EXPECT_EQ(call.a, 240);
+    EXPECT_EQ(call.b, 320);
+    placedAt.push_back(call.time - t0);
+  }
+  EXPECT_EQ(placedAt, (std::vector<uint32_t>{100, 100, 5000, 10000}));
+}
+
 TEST_F(AppShellTest, PrivateMessagesFromOtherProgramsAndPowerMessages) {
   uint32_t t0 = HeadlessTime();
   int broughtBefore = 0, broughtWrong = 0, broughtRight = 0;
