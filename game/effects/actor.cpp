@@ -3,6 +3,7 @@
 
 #include "velmar/gfx/scene.h"
 #include "velmar/gfx/sprite.h"
+#include "velmar/gfx/sprite_layer.h"
 
 namespace {
 
@@ -123,6 +124,36 @@ void EffectActor::Update() {
       dead = 1;
     } else if (dieWhenAnimationEnds && sprite->animation == SpriteNoAnimation) {
       dead = 1;
+    }
+  }
+}
+
+EffectActor* SpawnFragmentActor(EffectActorList& actors, Scene* scene, SpriteLayer* fallbackLayer, Sprite* sprite,
+                                int32_t x, int32_t y, const MotionRecord& motion) {
+  EffectActor* actor = new EffectActor();
+  SpriteLayer* layer = sprite->layer != nullptr ? sprite->layer : fallbackLayer;
+  // AddSprite takes the sprite into the layer's list; the split left it in none.
+  sprite->layer = nullptr;
+  layer->AddSprite(sprite, x, y, 0, 0, 0, 0);
+  actor->Attach(scene, sprite);
+  sprite->PlayAnimation("Loop");
+  if (sprite->animation >= 0) actor->SetDieWhenAnimationEnds(1);
+  actor->SetMotion(motion);
+  actor->dieOffScreen = 0;
+  actors.Add(actor);
+  return actor;
+}
+
+void StepEffectActors(EffectActorList& actors) {
+  for (int32_t i = 0; i < actors.count;) {
+    EffectActor* actor = actors[i];
+    actor->Update();
+    if (actor->layer != nullptr) actor->layer->InvalidateAll();
+    if (actor->dead) {
+      if (actor->layer != nullptr) actor->layer->DeleteSprite(actor->sprite);
+      actors.RemoveAt(i);
+    } else {
+      ++i;
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/effects/game_maths.h"
+#include "velmar/core/grow_array.h"
 #include "velmar/core/mem_alloc.h"
 #include "velmar/core/types.h"
 
@@ -65,3 +66,15 @@ class EffectActor : public Actor {
   int32_t spin;                  // degrees per step, 0 none
   int32_t alphaStep;             // per step; 0 none
 };
+
+// The actors a screen keeps for the pieces of broken items.
+typedef GrowArray<EffectActor*, OwnsObjects> EffectActorList;
+
+// A piece of a broken sprite that moves on its own: the sprite goes into its layer (or the fallback layer)
+// at (x, y) and plays its "Loop" animation once when it has one, dying at its end; the actor moves it by
+// the motion and stays in the list until it dies.
+EffectActor* SpawnFragmentActor(EffectActorList& actors, Scene* scene, SpriteLayer* fallbackLayer, Sprite* sprite,
+                                int32_t x, int32_t y, const MotionRecord& motion);
+// One step of every actor in the list; a dead actor's sprite is deleted from its layer and the actor
+// leaves the list.
+void StepEffectActors(EffectActorList& actors);

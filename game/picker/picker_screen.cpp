@@ -152,17 +152,7 @@ void PickerScreen::UpdateEveryStep() {
   MiniGameFrame::UpdateEveryStep();
   if (effect != nullptr) effect->UpdateAnimation();
   if (effect2 != nullptr) effect2->UpdateAnimation();
-  for (int32_t i = 0; i < actors.count;) {
-    EffectActor* actor = actors[i];
-    actor->Update();
-    if (actor->layer != nullptr) actor->layer->InvalidateAll();
-    if (actor->dead) {
-      if (actor->layer != nullptr) actor->layer->DeleteSprite(actor->sprite);
-      actors.RemoveAt(i);
-    } else {
-      ++i;
-    }
-  }
+  StepEffectActors(actors);
 }
 
 int32_t PickerScreen::ResultPercent() const {
@@ -310,18 +300,7 @@ void PickerScreen::BreakItem(Sprite* itemSprite) {
 }
 
 EffectActor* PickerScreen::SpawnFragment(Sprite* sprite, int32_t x, int32_t y, const MotionRecord& motion) {
-  EffectActor* actor = new EffectActor();
-  SpriteLayer* layer = sprite->layer != nullptr ? sprite->layer : playLayer;
-  // AddSprite takes the sprite into the layer's list; the split left it in none.
-  sprite->layer = nullptr;
-  layer->AddSprite(sprite, x, y, 0, 0, 0, 0);
-  actor->Attach(scene, sprite);
-  sprite->PlayAnimation("Loop");
-  if (sprite->animation >= 0) actor->SetDieWhenAnimationEnds(1);
-  actor->SetMotion(motion);
-  actor->dieOffScreen = 0;
-  actors.Add(actor);
-  return actor;
+  return SpawnFragmentActor(actors, scene, playLayer, sprite, x, y, motion);
 }
 
 void PickerScreen::LowerCrane(int32_t index) {

@@ -435,16 +435,5 @@ void SelectorScreen::BreakItem(Sprite* itemSprite) {
 }
 
 EffectActor* SelectorScreen::SpawnFragment(Sprite* sprite, int32_t x, int32_t y, const MotionRecord& motion) {
-  EffectActor* actor = new EffectActor();
-  SpriteLayer* layer = sprite->layer != nullptr ? sprite->layer : gameLayer;
-  // AddSprite takes the sprite into the layer's list; the split left it in none.
-  sprite->layer = nullptr;
-  layer->AddSprite(sprite, x, y, 0, 0, 0, 0);
-  actor->Attach(scene, sprite);
-  sprite->PlayAnimation("Loop");
-  if (sprite->animation >= 0) actor->SetDieWhenAnimationEnds(1);
-  actor->SetMotion(motion);
-  actor->dieOffScreen = 0;
-  actors.Add(actor);
-  return actor;
+  return SpawnFragmentActor(actors, scene, gameLayer, sprite, x, y, motion);
 }

@@ -182,17 +182,7 @@ void SelectorScreen::ReadLayout(IniReader* layout) {
 void SelectorScreen::UpdateEveryStep() {
   MiniGameFrame::UpdateEveryStep();
   if (effect != nullptr) effect->UpdateAnimation();
-  for (int32_t i = 0; i < actors.count;) {
-    EffectActor* actor = actors[i];
-    actor->Update();
-    if (actor->layer != nullptr) actor->layer->InvalidateAll();
-    if (actor->dead) {
-      if (actor->layer != nullptr) actor->layer->DeleteSprite(actor->sprite);
-      actors.RemoveAt(i);
-    } else {
-      ++i;
-    }
-  }
+  StepEffectActors(actors);
 }
 
 int32_t SelectorScreen::ResultPercent() const {

@@ -362,7 +362,9 @@ TEST_F(AppShellTest, FatalReportRunsNoStepsWhileItsBoxIsUp) {
   // The frames before the fault came from steps; none after it.
   EXPECT_GT(CountEvents("FIRSTSCREEN.Frame"), 0);
   for (const ShellEvent& e : gShellEvents) {
-    if (e.what == "FIRSTSCREEN.Frame") EXPECT_LT(e.time, faultAt);
+    if (e.what == "FIRSTSCREEN.Frame") {
+      EXPECT_LT(e.time, faultAt);
+    }
   }
 }
 
