@@ -65,8 +65,10 @@ int32_t SliderFrames(const Sprite* sprite) {
   return frames > 0 ? frames : 1;
 }
 
-// Flips a button between frame 0 and 1; the widget value follows.
+// Flips a button between frame 0 and 1; the widget value follows. A button whose picture is missing has
+// nothing to flip.
 void ToggleButton(ScriptObject* object) {
+  if (object->sprite == nullptr) return;
   int32_t next = object->sprite->frame == 0 ? 1 : 0;
   object->sprite->SetFrame(next);
   object->widgetValue = next;

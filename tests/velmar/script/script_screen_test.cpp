@@ -436,6 +436,22 @@ TEST_F(ScriptWidgetTest, ButtonIsDownBetweenPressAndRelease) {
   EXPECT_EQ(screen->buttonHeld, 0);
 }
 
+// A button without its picture shares an id with a slider that has one: the release over the slider hits
+// the id, and the button, having no picture, is left alone.
+TEST_F(ScriptWidgetTest, ReleaseOverASharedIdLeavesAButtonWithoutPictureAlone) {
+  Put("shared.cut", "[MAIN]\n0 = START, SCRIPT, \"S\"\n0 = START, SCRIPT, \"U\"\n"
+                    "[S]\n0 = SET, SLIDER, \"slider.spr\", \"volume\"\n0 = SET, POS, 10, 100\n"
+                    "[U]\n0 = SET, BUTTON, \"missing.spr\", \"volume\"\n0 = SET, POS, 10, 100\n");
+  ASSERT_EQ(screen->LoadScript(u"shared.cut"), 1);
+  screen->Update();
+  ASSERT_EQ(screen->objects.count, 3);
+  ScriptObject* button = screen->objects.data[2];
+  ASSERT_EQ(button->sprite, nullptr);
+  EXPECT_EQ(screen->OnPointer(InputPenUp, 15, 105), 1);
+  EXPECT_EQ(button->widgetValue, 0);
+  EXPECT_EQ(Object("volume")->sprite->frame, 0);
+}
+
 TEST_F(ScriptWidgetTest, CheckToggles) {
   ScriptObject* check = Object("check");
   EXPECT_EQ(screen->ToggleCheck("check", 10, 50), 1);
