@@ -46,8 +46,28 @@ Rgb565 PackRgb565(uint32_t r, uint32_t g, uint32_t b) {
 struct TextLine {
   int32_t start;
   int32_t end;  // exclusive; the line end character (if any) is not part of the line
-  int32_t width;
+  int64_t width;
   int32_t spaces;
+};
+
+// Character distance and line spacing are held to 4096 pixels, and the layout is measured in 64 bits, so no
+// text or description can overflow it. The picture is cut to the largest picture side and to 16M pixels
+// (its lowest lines are dropped), so the one allocation stays bounded too.
+constexpr int32_t TextSpacingMax = 4096;
+constexpr int64_t TextImageMaxPixels = 16 * 1024 * 1024;
+
+int32_t HoldToPictureSide(int32_t value) {
+  return value < -TextSpacingMax ? -TextSpacingMax : value > TextSpacingMax ? TextSpacingMax : value;
+}
+
+int32_t ImageSide(int64_t extent) {
+  return static_cast<int32_t>(extent < 1 ? 1 : extent > ImageMaxSide ? ImageMaxSide : extent);
+}
+
+// Frees the character list however the glyph table ends, also when a missing strip ends the program.
+struct CharacterListHolder {
+  uint8_t* data = nullptr;
+  ~CharacterListHolder() { MemFree(data); }
 };
 
 // Gives a new image to a new one-frame sprite; the sprite's description then holds the only reference.
@@ -92,24 +112,22 @@ int32_t Font::Load(const char16_t* name, int32_t variant) {
   char16_t charsName[FontFileNameMax];
   reader.GetWideString(0, "Chars", 0, charsName);
   if (charsName[0] == 0) FatalFileError(path);
-  uint8_t* characters = nullptr;
+  CharacterListHolder characters;
   uint32_t size = 0;
-  if (gFileSystem == nullptr || gFileSystem->ReadWholeFile(charsName, &characters, &size) != FileResultOk ||
-      characters == nullptr) {
+  if (gFileSystem == nullptr || gFileSystem->ReadWholeFile(charsName, &characters.data, &size) != FileResultOk ||
+      characters.data == nullptr) {
     FatalFileError(charsName);
   }
 
   mode = reader.GetInt(0, "Mode", 0);
   doColor = reader.GetInt(0, "DoColor", 0);
   color = static_cast<uint32_t>(reader.GetInt(0, "Color", 0));
-  charDistance = reader.GetInt(0, "CharDist", 0);
+  charDistance = HoldToPictureSide(reader.GetInt(0, "CharDist", 0));
   char16_t spriteName[FontFileNameMax];
   reader.GetWideString(0, "Sprite", 0, spriteName);
   reader.Close();
 
-  int32_t result = BuildGlyphTable(spriteName, reinterpret_cast<const char*>(characters), variant);
-  MemFree(characters);
-  return result;
+  return BuildGlyphTable(spriteName, reinterpret_cast<const char*>(characters.data), variant);
 }
 
 int32_t Font::BuildGlyphTable(const char16_t* spriteName, const char* characters, int32_t variant) {
@@ -189,16 +207,16 @@ Sprite* Font::RenderText(char16_t* text, int32_t wrap, int32_t colourise, uint32
 
   // Measure.
   const int32_t glyphHeight = glyphSprite->h;
-  const int32_t lineHeight = spacing == -1 ? glyphHeight : glyphHeight + spacing;
-  const int32_t cd = charDistance;
+  const int64_t lineHeight = spacing == -1 ? glyphHeight : glyphHeight + HoldToPictureSide(spacing);
+  const int64_t cd = HoldToPictureSide(charDistance);
   const int32_t margin = outline != TextOutlineNone ? 2 : 0;
   GrowArray<TextLine> lines;
-  int32_t totalHeight = 0;
-  int32_t maxWidth = 0;
+  int64_t totalHeight = 0;
+  int64_t maxWidth = 0;
   for (bool again = true; again;) {
     again = false;
     lines.count = 0;
-    int32_t x = margin - cd;
+    int64_t x = margin - cd;
     int32_t spaces = 0;
     int32_t lastSpace = -1;
     int32_t lineStart = 0;
@@ -220,7 +238,7 @@ Sprite* Font::RenderText(char16_t* text, int32_t wrap, int32_t colourise, uint32
         ++spaces;
         lastSpace = i;
       }
-      int32_t advance = GlyphWidth(ch) + cd;
+      int64_t advance = GlyphWidth(ch) + cd;
       if (advance < 0) advance = 0;
       x += advance;
       if (x >= wrap) {
@@ -240,15 +258,18 @@ Sprite* Font::RenderText(char16_t* text, int32_t wrap, int32_t colourise, uint32
     }
     if (!again) lines.Add(TextLine{lineStart, i, x, 0});
   }
-  if (align == TextAlignJustify) maxWidth = (maxWidth > wrap ? maxWidth : wrap) + 1;
+  if (align == TextAlignJustify) maxWidth = (maxWidth > wrap ? maxWidth : static_cast<int64_t>(wrap)) + 1;
   if (outline != TextOutlineNone) {
     maxWidth += 4;
     totalHeight += 4;
   }
 
   // The image, cleared to the background of the mode.
-  const int32_t imageWidth = maxWidth + 2 > 1 ? maxWidth + 2 : 1;
-  const int32_t imageHeight = totalHeight > 1 ? totalHeight : 1;
+  const int32_t imageWidth = ImageSide(maxWidth + 2);
+  int32_t imageHeight = ImageSide(totalHeight);
+  if (static_cast<int64_t>(imageWidth) * imageHeight > TextImageMaxPixels) {
+    imageHeight = static_cast<int32_t>(TextImageMaxPixels / imageWidth);
+  }
   const uint32_t pixelCount = static_cast<uint32_t>(imageWidth) * static_cast<uint32_t>(imageHeight);
   Image* image = new Image();
   image->width = imageWidth;
@@ -267,22 +288,22 @@ Sprite* Font::RenderText(char16_t* text, int32_t wrap, int32_t colourise, uint32
   // Draw, every write clipped to the image.
   for (int32_t l = 0; l < lines.count; ++l) {
     const TextLine& line = lines[l];
-    int32_t x = align == TextAlignCenter ? (maxWidth - line.width) / 2 : 0;
-    int32_t y = l * lineHeight;
+    int64_t x = align == TextAlignCenter ? (maxWidth - line.width) / 2 : 0;
+    int64_t y = l * lineHeight;
     x += margin;
     y += margin;
-    int32_t remainder = 0;
+    int64_t remainder = 0;
     for (int32_t i = line.start; i < line.end; ++i) {
       char16_t ch = work[i];
       const uint32_t span = GlyphSpan(ch);
       const int32_t start = static_cast<int32_t>(span >> 16);
       const int32_t end = static_cast<int32_t>(span & 0xFFFF);
-      int32_t advance = end - start + cd;
+      int64_t advance = end - start + cd;
       if (advance < 0) advance = 0;
       if (ch == Space) {
         // Justification spreads what the line lacks of the wrap width over its spaces, in hundredths.
         if (align == TextAlignJustify && line.spaces > 0 && wrap > line.width) {
-          remainder += ((wrap - line.width) * 100) / line.spaces;
+          remainder += ((static_cast<int64_t>(wrap) - line.width) * 100) / line.spaces;
           if (remainder > 0) {
             x += remainder / 100;
             remainder %= 100;
@@ -292,13 +313,13 @@ Sprite* Font::RenderText(char16_t* text, int32_t wrap, int32_t colourise, uint32
         continue;
       }
       for (int32_t r = 0; r < glyphHeight; ++r) {
-        const int32_t ty = y + r;
+        const int64_t ty = y + r;
         if (ty < 0 || ty >= imageHeight) continue;
         for (int32_t cc = start; cc < end && cc < stripWidth; ++cc) {
-          const int32_t tx = x + cc - start;
+          const int64_t tx = x + cc - start;
           if (tx < 0 || tx >= imageWidth) continue;
           const Rgb565 pixel = strip[r * stripWidth + cc];
-          const uint32_t at = static_cast<uint32_t>(ty) * imageWidth + tx;
+          const uint32_t at = static_cast<uint32_t>(ty) * static_cast<uint32_t>(imageWidth) + static_cast<uint32_t>(tx);
           const bool glyphPixel = pixel != separatorColor;
           if (glyphPixel) image->pixels[at] = colourise ? textColor : pixel;
           if (mode == FontModeAlpha) {

@@ -289,6 +289,8 @@ TEST_F(FontTest, MissingFilesEndTheProgramNamingTheFile) {
   unreadable.writeChars = false;
   FontSpec noStrip = Glyphs("A", {2});
   noStrip.writeStrip = false;
+  // A list long enough to come from the heap, so the sanitizer build sees it leak if the report forgets it.
+  noStrip.characters += std::string(300, 'A');
   noStrip.spriteName = "fonts/nostrip.spr";
   FontSpec noDescription = Glyphs("A", {2});
   Case cases[] = {{"empty Chars", noChars, u"fonts/test.fnt"},
@@ -315,6 +317,26 @@ TEST_F(FontTest, MissingFilesEndTheProgramNamingTheFile) {
   }
   ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
   EXPECT_EQ(HeadlessMessageBoxes()[0].text, u"Failed to open file:\nfonts/nosuchfont.fnt\nexiting application.");
+}
+
+// Distances and spacings from a description or a caller are held to 4096 pixels and the picture to 16M
+// pixels, so neither the layout nor the allocation can run away.
+TEST_F(FontTest, ExtremeDistancesAndSpacingsStayInsideTheLargestTextPicture) {
+  FontSpec spec = Glyphs("ab ", {5, 5, 5});
+  spec.charDist = "2147483647";
+  ASSERT_EQ(Load(spec), 1);
+  // Every second glyph passes the wrap (x runs 5, then 5 + 4101), the spaces turn into breaks: six lines,
+  // and justification makes the picture the wrap width plus 1, plus 2.
+  Image* wide = Render(u"ab ab ab", TextNoWrap, TextAlignJustify);
+  EXPECT_EQ(wide->width, TextNoWrap + 1 + 2);
+  EXPECT_EQ(wide->height, 6 * 4);
+  spec.charDist = "-2147483648";
+  ASSERT_EQ(Load(spec), 1);
+  // Glyphs advance by nothing from a start of 4096 (4098 wide); two lines of 4 + 4096 would be 8200 high,
+  // more than 16M pixels: the lowest lines are cut.
+  Image* tall = Render(u"ab\nab", 0x7FFFFFFF, TextAlignCenter, 0, 0, 0, 0x7FFFFFFF);
+  EXPECT_EQ(tall->width, 4098);
+  EXPECT_EQ(tall->height, 16 * 1024 * 1024 / 4098);
 }
 
 TEST_F(FontTest, OverlappingLinesAndWrapsBelowTheLineStayInsideTheImage) {
