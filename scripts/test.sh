@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, then builds and runs the whole suite twice (the normal build
-# and the ASan + UBSan build), and runs every fuzz target briefly over its generated seed corpus.
+# and the ASan + UBSan build), and runs every fuzz target briefly over its generated seed corpus. The fuzz
+# runs are repeatable (a fixed seed and number of inputs, FUZZ_SEED and FUZZ_RUNS), so the command gives the
+# same answer on every run; FUZZ_SEED=0 explores afresh each time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -19,7 +21,9 @@ if [ -n "$(ls fuzz/fuzz_*.cpp 2>/dev/null)" ]; then
   echo "== fuzz targets"
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j "$jobs"
-  seconds=${FUZZ_SECONDS:-5}
+  seconds=${FUZZ_SECONDS:-60}
+  seed=${FUZZ_SEED:-1}
+  runs=${FUZZ_RUNS:-5000}
   pids=()
   for target in build/fuzz/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
@@ -27,12 +31,13 @@ if [ -n "$(ls fuzz/fuzz_*.cpp 2>/dev/null)" ]; then
     corpus="build/fuzz/corpus/$base"
     rm -rf "$corpus"; mkdir -p "$corpus"
     [ -x "build/fuzz/fuzz/seeds_$base" ] && "build/fuzz/fuzz/seeds_$base" "$corpus"
-    ( "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "$corpus" \
+    ( "$target" -seed="$seed" -runs="$runs" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="build/fuzz/" "$corpus" \
         >"build/fuzz/$name.log" 2>&1 || { echo "fuzz target $name failed:"; tail -50 "build/fuzz/$name.log"; exit 1; } ) &
     pids+=($!)
   done
   status=0
   for p in "${pids[@]}"; do wait "$p" || status=1; done
   [ $status -eq 0 ] || exit 1
-  echo "fuzz targets ran ${seconds}s each without a fault"
+  echo "fuzz targets ran $runs inputs each (seed $seed) without a fault"
 fi
