@@ -2,7 +2,7 @@
 # Installs every Debian package the project needs, when it is missing. Run as root, or with sudo at hand.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ pkg-config clang
+  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
   zlib1g-dev libsdl2-dev libgtest-dev libbenchmark-dev
   libopenmpt-dev libvorbis-dev libpixman-1-dev
 )
