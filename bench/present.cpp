@@ -13,8 +13,8 @@
 #include "tests/support/main_window_fixture.h"
 #include "velmar/gfx/dirty_grid.h"
 #include "velmar/platform/win32/ce/display_surface.h"
-#include "velmar/platform/win32/ce/fatal_error.h"
 #include "velmar/platform/win32/ce/presentation.h"
+#include "velmar/system/fatal_error.h"
 
 #if __has_include(<pixman.h>)
 #include <pixman.h>

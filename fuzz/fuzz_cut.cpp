@@ -19,10 +19,10 @@
 #include "velmar/files/file_system.h"
 #include "velmar/gfx/font.h"
 #include "velmar/gfx/sprite_layer.h"
-#include "velmar/platform/win32/ce/fatal_error.h"
 #include "velmar/resource/resource_cache.h"
 #include "velmar/script/script_screen.h"
 #include "velmar/sound/sound_manager.h"
+#include "velmar/system/fatal_error.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "velmar/gfx/sprite.h"
 #include "velmar/gfx/sprite_layer.h"
 #include "velmar/platform/win32/ce/display_surface.h"
-#include "velmar/platform/win32/ce/game_hooks.h"
 #include "velmar/resource/resource_cache.h"
 #include "velmar/screen/screen.h"
 #include "velmar/script/sequence_screen.h"
 #include "velmar/sound/sound_manager.h"
+#include "velmar/system/game_hooks.h"
 
 Game* gGame = nullptr;
 SequenceScreen* gSequenceScreen = nullptr;

@@ -1,6 +1,6 @@
 #include "tests/support/main_window_fixture.h"
 
-#include "velmar/platform/win32/ce/fatal_error.h"
+#include "velmar/system/fatal_error.h"
 
 HWND OpenMainWindow() {
   WNDCLASSW wc = {};

@@ -14,11 +14,11 @@
 #include "tests/tools/asset_fixture.h"
 #include "velmar/files/disk_source.h"
 #include "velmar/platform/win32/ce/display_surface.h"
-#include "velmar/platform/win32/ce/fatal_error.h"
-#include "velmar/platform/win32/ce/game_hooks.h"
 #include "velmar/platform/win32/ce/window_proc.h"
 #include "velmar/screen/screen.h"
 #include "velmar/screen/screen_manager.h"
+#include "velmar/system/fatal_error.h"
+#include "velmar/system/game_hooks.h"
 
 // A small deterministic generator for the taps.
 struct GameRunTaps {

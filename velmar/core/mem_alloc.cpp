@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "velmar/core/mem_fatal.h"
-#include "velmar/platform/win32/ce/memory_reserve.h"
+#include "velmar/system/memory_reserve.h"
 
 namespace {
 

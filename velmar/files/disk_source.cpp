@@ -2,7 +2,7 @@
 
 #include "velmar/core/strings.h"
 #include "velmar/files/disk_file.h"
-#include "velmar/platform/win32/ce/resolve_path.h"
+#include "velmar/system/resolve_path.h"
 
 namespace {
 DiskFile* HandleFile(FileHandle* handle) { return static_cast<DiskFile*>(handle->sourceData); }

@@ -1,7 +1,7 @@
 #include "velmar/files/zip_source.h"
 
 #include "velmar/core/strings.h"
-#include "velmar/platform/win32/ce/resolve_path.h"
+#include "velmar/system/resolve_path.h"
 
 namespace {
 // Narrows a wide name for the archive; false when it is too long to be an entry name.

@@ -8,8 +8,8 @@
 #include "velmar/gfx/image.h"
 #include "velmar/gfx/sprite.h"
 #include "velmar/ini/ini_reader.h"
-#include "velmar/platform/win32/ce/fatal_error.h"
 #include "velmar/resource/resource_cache.h"
+#include "velmar/system/fatal_error.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "velmar/core/strings.h"
 #include "velmar/files/file_system.h"
 #include "velmar/gfx/image.h"
-#include "velmar/platform/win32/ce/fatal_error.h"
 #include "velmar/resource/resource_cache.h"
+#include "velmar/system/fatal_error.h"
 
 IniConstant gSpriteFlagTable[37] = {
     {"ALPHA_NONE", ALPHA_NONE, IniHashUnset},

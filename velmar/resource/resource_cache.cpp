@@ -6,7 +6,7 @@
 #include "velmar/files/file_system.h"
 #include "velmar/gfx/image.h"
 #include "velmar/gfx/sprite_def.h"
-#include "velmar/platform/win32/ce/fatal_error.h"
+#include "velmar/system/fatal_error.h"
 
 ImageCache* gImageCache = nullptr;
 SpriteDefCache* gSpriteDefCache = nullptr;

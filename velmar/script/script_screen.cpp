@@ -5,10 +5,10 @@
 #include "velmar/core/strings.h"
 #include "velmar/gfx/sprite.h"
 #include "velmar/gfx/sprite_layer.h"
-#include "velmar/platform/win32/ce/app_shell.h"
 #include "velmar/script/script_keywords.h"
 #include "velmar/script/script_object.h"
 #include "velmar/sound/sound_manager.h"
+#include "velmar/system/quit_request.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "tests/game/core/game_fixture.h"
 #include "velmar/gfx/background_layer.h"
 #include "velmar/gfx/scene.h"
-#include "velmar/platform/win32/ce/game_hooks.h"
 #include "velmar/screen/screen.h"
 #include "velmar/script/sequence_screen.h"
 #include "velmar/sound/sound_manager.h"
+#include "velmar/system/game_hooks.h"
 
 namespace {
 

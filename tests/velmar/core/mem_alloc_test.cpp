@@ -10,7 +10,7 @@
 
 #include "device/device_facts.h"
 #include "device/headless/headless.h"
-#include "velmar/platform/win32/ce/memory_reserve.h"
+#include "velmar/system/memory_reserve.h"
 
 namespace {
 

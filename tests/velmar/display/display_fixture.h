@@ -12,9 +12,9 @@
 #include "velmar/core/types.h"
 #include "velmar/gfx/dirty_grid.h"
 #include "velmar/platform/win32/ce/display_surface.h"
-#include "velmar/platform/win32/ce/fatal_error.h"
 #include "velmar/platform/win32/ce/window_proc.h"
 #include "velmar/screen/screen_manager.h"
+#include "velmar/system/fatal_error.h"
 
 class DisplayTest : public ::testing::Test {
  protected:

@@ -13,8 +13,8 @@
 #include "tests/support/main_window_fixture.h"
 #include "velmar/gfx/dirty_grid.h"
 #include "velmar/platform/win32/ce/display_surface.h"
-#include "velmar/platform/win32/ce/fatal_error.h"
 #include "velmar/screen/screen_manager.h"
+#include "velmar/system/fatal_error.h"
 
 namespace {
 

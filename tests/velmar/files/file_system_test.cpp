@@ -17,7 +17,7 @@
 #include "tests/support/zip_writer.h"
 #include "velmar/files/disk_source.h"
 #include "velmar/files/zip_source.h"
-#include "velmar/platform/win32/ce/resolve_path.h"
+#include "velmar/system/resolve_path.h"
 
 // Records the phases the file system reports to the main loop's hook (this program's own hook).
 std::vector<int32_t> gPollPhases;

@@ -20,8 +20,8 @@
 #include "tests/support/memory_file_source.h"
 #include "tests/support/spr_writer.h"
 #include "velmar/files/file_system.h"
-#include "velmar/platform/win32/ce/fatal_error.h"
 #include "velmar/resource/resource_cache.h"
+#include "velmar/system/fatal_error.h"
 
 class ScriptTest : public ::testing::Test {
  protected:

@@ -19,13 +19,13 @@
 #include "velmar/files/file_system.h"
 #include "velmar/platform/win32/ce/app_shell.h"
 #include "velmar/platform/win32/ce/display_surface.h"
-#include "velmar/platform/win32/ce/fatal_error.h"
-#include "velmar/platform/win32/ce/game_hooks.h"
 #include "velmar/platform/win32/ce/power_watcher.h"
 #include "velmar/screen/screen.h"
 #include "velmar/screen/screen_manager.h"
 #include "velmar/script/sequence_screen.h"
 #include "velmar/sound/sound_manager.h"
+#include "velmar/system/fatal_error.h"
+#include "velmar/system/game_hooks.h"
 
 namespace {
 

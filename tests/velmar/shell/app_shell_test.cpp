@@ -17,11 +17,11 @@
 #include "velmar/files/file_system.h"
 #include "velmar/gfx/scene.h"
 #include "velmar/platform/win32/ce/app_shell.h"
-#include "velmar/platform/win32/ce/fatal_error.h"
-#include "velmar/platform/win32/ce/memory_reserve.h"
 #include "velmar/platform/win32/ce/power_watcher.h"
 #include "velmar/platform/win32/ce/window_proc.h"
 #include "velmar/resource/resource_cache.h"
+#include "velmar/system/fatal_error.h"
+#include "velmar/system/memory_reserve.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include "velmar/files/file_system.h"
 #include "velmar/platform/win32/ce/app_shell.h"
 #include "velmar/platform/win32/ce/display_surface.h"
-#include "velmar/platform/win32/ce/fatal_error.h"
-#include "velmar/platform/win32/ce/game_hooks.h"
-#include "velmar/platform/win32/ce/memory_reserve.h"
 #include "velmar/resource/resource_cache.h"
+#include "velmar/system/fatal_error.h"
+#include "velmar/system/game_hooks.h"
+#include "velmar/system/memory_reserve.h"
 
 std::vector<ShellEvent> gShellEvents;
 TestGame gTestGame;

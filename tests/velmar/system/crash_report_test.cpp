@@ -1,5 +1,5 @@
 // The crash log line and the crash report: their texts, where they go, and that they append.
-#include "velmar/platform/win32/ce/crash_report.h"
+#include "velmar/system/crash_report.h"
 
 #include <gtest/gtest.h>
 

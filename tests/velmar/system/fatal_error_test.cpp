@@ -1,5 +1,5 @@
 // The two fatal reports: their texts, the error file, the box and the exit code.
-#include "velmar/platform/win32/ce/fatal_error.h"
+#include "velmar/system/fatal_error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The memory reserve's two failure stages, the deferred purge and its order, and the refill.
-#include "velmar/platform/win32/ce/memory_reserve.h"
+#include "velmar/system/memory_reserve.h"
 
 #include <gtest/gtest.h>
 

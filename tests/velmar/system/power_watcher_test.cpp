@@ -15,7 +15,7 @@
 #include "device/time_services.h"
 #include "device/window_messages.h"
 #include "tests/support/main_window_fixture.h"
-#include "velmar/platform/win32/ce/fatal_error.h"
+#include "velmar/system/fatal_error.h"
 
 namespace {
 

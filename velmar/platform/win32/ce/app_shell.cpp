@@ -8,16 +8,16 @@
 #include "device/window_messages.h"
 #include "velmar/core/strings.h"
 #include "velmar/files/file_system.h"
-#include "velmar/platform/win32/ce/crash_report.h"
 #include "velmar/platform/win32/ce/display_rotation.h"
-#include "velmar/platform/win32/ce/fatal_error.h"
-#include "velmar/platform/win32/ce/game_hooks.h"
 #include "velmar/platform/win32/ce/input_translation.h"
-#include "velmar/platform/win32/ce/memory_reserve.h"
 #include "velmar/platform/win32/ce/power_watcher.h"
 #include "velmar/platform/win32/ce/window_proc.h"
 #include "velmar/resource/resource_cache.h"
 #include "velmar/screen/screen_manager.h"
+#include "velmar/system/crash_report.h"
+#include "velmar/system/fatal_error.h"
+#include "velmar/system/game_hooks.h"
+#include "velmar/system/memory_reserve.h"
 
 HANDLE gInstanceMutex = nullptr;
 int32_t gRestartPending = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "device/win_types.h"
+#include "velmar/system/quit_request.h"
 
 // Window class and title; the single-instance mutex is named after the title.
 constexpr const char16_t* MainWindowClassName = u"Velmar";
@@ -26,5 +27,3 @@ int MyWinMain(HINSTANCE instance, HINSTANCE previousInstance, LPWSTR commandLine
 int32_t EngineStartup();
 // Returns GameShutdown(), then destroys what EngineStartup made and clears the globals.
 int32_t EngineShutdown();
-// Posts WM_CLOSE to the main window: the sequence screen and scripts end the program this way.
-void RequestQuit();

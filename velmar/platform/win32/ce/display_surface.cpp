@@ -8,11 +8,11 @@
 #include "device/window_messages.h"
 #include "velmar/core/mem_alloc.h"
 #include "velmar/gfx/dirty_grid.h"
-#include "velmar/platform/win32/ce/fatal_error.h"
 #include "velmar/platform/win32/ce/presentation.h"
 #include "velmar/platform/win32/ce/window_proc.h"
 #include "velmar/screen/screen.h"
 #include "velmar/screen/screen_manager.h"
+#include "velmar/system/fatal_error.h"
 
 int32_t gDisplayOrientation = OrientationCounterClockwise;
 bool gRawFrameBufferMode = false;

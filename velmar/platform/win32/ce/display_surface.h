@@ -10,31 +10,7 @@
 #include "device/device_facts.h"
 #include "device/gapi.h"
 #include "velmar/core/types.h"
-
-class DirtyGrid;
-
-struct DisplaySurface {
-  Rgb565* pixels = nullptr;  // width x height pixels, rows top to bottom
-  int32_t width = 0;         // 320
-  int32_t height = 0;        // 240
-  int32_t bitsPerPixel = 0;  // 16
-  int32_t bytesPerPixel = 0;  // 2
-  int32_t pitch = 0;         // bytes per row, width x 2
-
-  // Frees the back buffer and the compare cache.
-  ~DisplaySurface();
-
-  // Decides how frames reach the device and allocates the back buffer. Needs the main window.
-  DisplaySurface* Open(int32_t orientation, int32_t width, int32_t height);
-  // Releases GAPI (nothing to do for the raw frame buffer). The caller deletes the surface.
-  void Close();
-  void GetPixelPointer(Rgb565** out) const;
-  // For a repaint: marks the current screen's whole dirty grid and, for the raw frame buffer, spoils the
-  // compare cache so that the next present writes every pixel again.
-  void ForceFullRedraw(void* deviceContext);
-  // Copies the marked cells of `grid` to the device, turned, and clears the grid (presentation.cpp).
-  void Present(DirtyGrid* grid);
-};
+#include "velmar/screen/back_buffer.h"
 
 // Allocates a surface opened with (OrientationCounterClockwise, 320, 240).
 DisplaySurface* CreateDisplaySurface();

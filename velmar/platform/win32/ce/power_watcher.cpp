@@ -8,7 +8,7 @@
 #include "device/library_lookup.h"
 #include "device/power_notifications.h"
 #include "device/window_messages.h"
-#include "velmar/platform/win32/ce/fatal_error.h"
+#include "velmar/system/fatal_error.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "device/gapi.h"
 #include "velmar/gfx/dirty_grid.h"
 #include "velmar/platform/win32/ce/display_surface.h"
-#include "velmar/platform/win32/ce/fatal_error.h"
+#include "velmar/system/fatal_error.h"
 
 namespace {
 

@@ -15,15 +15,15 @@
 #include "velmar/files/file_system.h"
 #include "velmar/gfx/scene.h"
 #include "velmar/platform/win32/ce/app_shell.h"
-#include "velmar/platform/win32/ce/crash_report.h"
 #include "velmar/platform/win32/ce/display_surface.h"
-#include "velmar/platform/win32/ce/fatal_error.h"
 #include "velmar/platform/win32/ce/input_translation.h"
 #include "velmar/platform/win32/ce/key_map.h"
-#include "velmar/platform/win32/ce/memory_reserve.h"
 #include "velmar/platform/win32/ce/power_watcher.h"
 #include "velmar/screen/screen.h"
 #include "velmar/screen/screen_manager.h"
+#include "velmar/system/crash_report.h"
+#include "velmar/system/fatal_error.h"
+#include "velmar/system/memory_reserve.h"
 
 int32_t gOsClass = 0;
 

@@ -1,4 +1,4 @@
-#include "velmar/platform/win32/ce/resolve_path.h"
+#include "velmar/system/resolve_path.h"
 
 #include "device/process.h"
 #include "velmar/core/strings.h"

@@ -1,8 +1,8 @@
-#include "velmar/platform/win32/ce/crash_report.h"
+#include "velmar/system/crash_report.h"
 
 #include "device/files.h"
 #include "device/time_services.h"
-#include "velmar/platform/win32/ce/resolve_path.h"
+#include "velmar/system/resolve_path.h"
 
 namespace {
 

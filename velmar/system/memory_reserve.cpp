@@ -1,9 +1,9 @@
-#include "velmar/platform/win32/ce/memory_reserve.h"
+#include "velmar/system/memory_reserve.h"
 
 #include <cstdlib>
 
-#include "velmar/platform/win32/ce/game_hooks.h"
 #include "velmar/resource/resource_cache.h"
+#include "velmar/system/game_hooks.h"
 
 void* MemoryReserve::sBlock = nullptr;
 int32_t MemoryReserve::sPurgePending = 0;

@@ -1,4 +1,4 @@
-#include "velmar/platform/win32/ce/fatal_error.h"
+#include "velmar/system/fatal_error.h"
 
 #include "device/debug_output.h"
 #include "device/files.h"
