@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/rl_writer.h"
+#include "tools/format_writers/rl_writer.h"
 #include "velmar/core/mem_alloc.h"
 #include "velmar/gfx/blit/blit.h"
 #include "velmar/gfx/image.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "device/sdl/audio_mixer_kit.h"
-#include "tests/support/module_writer.h"
-#include "tests/support/wav_writer.h"
+#include "tools/format_writers/module_writer.h"
+#include "tools/format_writers/wav_writer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/zip_writer.h"
+#include "tools/format_writers/zip_writer.h"
 #include "velmar/files/zip_reader.h"
 
 namespace {

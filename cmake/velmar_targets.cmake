@@ -13,7 +13,7 @@ endfunction()
 
 # One GoogleTest executable per folder below tests/ that holds .cpp files (tests/support excluded):
 # tests/velmar/gfx -> test_velmar_gfx. Every executable links the engine, the device layer and the
-# fixture writers of tests/support.
+# test set-up of tests/support (with the file-format writers).
 function(velmar_test_folders)
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
   set(_dirs "")

@@ -11,8 +11,8 @@
 
 #include "device/headless/headless.h"
 #include "tests/support/engine_files_fixture.h"
-#include "tests/support/font_writer.h"
 #include "tests/support/memory_file_source.h"
+#include "tools/format_writers/font_writer.h"
 #include "velmar/files/file_system.h"
 #include "velmar/gfx/font.h"
 #include "velmar/gfx/image.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tools/assets/asset_set.h"
-#include "tests/support/zip_writer.h"
+#include "tools/format_writers/zip_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

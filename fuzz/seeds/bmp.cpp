@@ -1,6 +1,6 @@
 // Seed corpus of the BMP reader: one small picture of every bit count and a few odd widths.
 #include "fuzz/seeds/seed_files.h"
-#include "tests/support/bmp_writer.h"
+#include "tools/format_writers/bmp_writer.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 1;

@@ -1,6 +1,6 @@
 // Seed corpus of the ini parser: every value kind, rows, blocks, sections and constants.
 #include "fuzz/seeds/seed_files.h"
-#include "tests/support/ini_writer.h"
+#include "tools/format_writers/ini_writer.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 1;

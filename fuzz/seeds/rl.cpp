@@ -1,6 +1,6 @@
 // Seed corpus of the RL reader: runs, single pixels, transparency, alpha levels and a long row.
 #include "fuzz/seeds/seed_files.h"
-#include "tests/support/rl_writer.h"
+#include "tools/format_writers/rl_writer.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 1;

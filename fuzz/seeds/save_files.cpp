@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz/seeds/seed_files.h"
-#include "tests/support/little_endian.h"
+#include "tools/format_writers/little_endian.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Seed corpus of sprite descriptions, naming the pictures the fuzz target's file system holds.
 #include "fuzz/seeds/seed_files.h"
-#include "tests/support/spr_writer.h"
+#include "tools/format_writers/spr_writer.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 1;

@@ -1,6 +1,6 @@
 // Seed corpus of UI page files: every element kind, groups, transitions, scripts and focus scripts.
 #include "fuzz/seeds/seed_files.h"
-#include "tests/support/ui_writer.h"
+#include "tools/format_writers/ui_writer.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 1;

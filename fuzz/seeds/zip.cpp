@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/support/zip_writer.h"
+#include "tools/format_writers/zip_writer.h"
 
 namespace {
 std::string Text(size_t size) {

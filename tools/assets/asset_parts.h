@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ini_writer.h"
-#include "tests/support/spr_writer.h"
 #include "tools/assets/asset_set.h"
 #include "tools/assets/canvas.h"
+#include "tools/format_writers/ini_writer.h"
+#include "tools/format_writers/spr_writer.h"
 
 // The picture of "x/y.spr" is "x/y.bmp".
 std::string PictureNameFor(const std::string& sprName);

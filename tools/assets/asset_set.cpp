@@ -1,6 +1,6 @@
 #include "tools/assets/asset_set.h"
 
-#include "tests/support/zip_writer.h"
+#include "tools/format_writers/zip_writer.h"
 
 void AssetSet::Put(const std::string& name, std::vector<uint8_t> data) { mFiles[name] = std::move(data); }
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "tests/support/bmp_writer.h"
+#include "tools/format_writers/bmp_writer.h"
 
 uint32_t MixColour(uint32_t a, uint32_t b, int t) {
   t = std::clamp(t, 0, 256);

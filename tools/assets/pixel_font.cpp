@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "tests/support/spr_writer.h"
+#include "tools/format_writers/spr_writer.h"
 
 namespace {
 

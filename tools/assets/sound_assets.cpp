@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ini_writer.h"
-#include "tests/support/wav_writer.h"
 #include "tools/assets/asset_parts.h"
+#include "tools/format_writers/ini_writer.h"
+#include "tools/format_writers/wav_writer.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "device/headless/audio_recording_kit.h"
 #include "device/sdl/audio_mixer_kit.h"
-#include "tests/support/module_writer.h"
-#include "tests/support/ogg_writer.h"
-#include "tests/support/wav_writer.h"
+#include "tools/format_writers/module_writer.h"
+#include "tools/format_writers/ogg_writer.h"
+#include "tools/format_writers/wav_writer.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "device/sdl/audio_mixer_kit.h"
-#include "tests/support/module_writer.h"
-#include "tests/support/ogg_writer.h"
+#include "tools/format_writers/module_writer.h"
+#include "tools/format_writers/ogg_writer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "game/saved_data.h"
 #include "tests/game/core/game_fixture.h"
-#include "tests/support/ini_writer.h"
+#include "tools/format_writers/ini_writer.h"
 #include "velmar/sound/sound_manager.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "effects_fixture.h"
-#include "tests/support/rl_writer.h"
 #include "game/effects/sprite_image_tools.h"
+#include "tools/format_writers/rl_writer.h"
 #include "velmar/gfx/sprite_layer.h"
 
 namespace {

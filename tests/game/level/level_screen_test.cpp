@@ -5,7 +5,7 @@
 
 #include "game/level/level_screen.h"
 #include "tests/game/menu/game_screen_fixture.h"
-#include "tests/support/ui_writer.h"
+#include "tools/format_writers/ui_writer.h"
 #include "velmar/gfx/fade_layer.h"
 #include "velmar/gfx/scene.h"
 #include "velmar/gfx/sprite_layer.h"

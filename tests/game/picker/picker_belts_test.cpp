@@ -3,7 +3,7 @@
 #include <string>
 
 #include "picker_fixture.h"
-#include "tests/support/ini_writer.h"
+#include "tools/format_writers/ini_writer.h"
 #include "velmar/gfx/sprite_tools.h"
 #include "velmar/ini/ini_reader.h"
 

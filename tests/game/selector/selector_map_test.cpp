@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "tests/game/selector/selector_fixture.h"
-#include "tests/support/rl_writer.h"
+#include "tools/format_writers/rl_writer.h"
 #include "velmar/gfx/image.h"
 
 namespace {

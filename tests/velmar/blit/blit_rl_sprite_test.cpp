@@ -4,9 +4,9 @@
 
 #include <random>
 
-#include "tests/support/bmp_writer.h"
-#include "tests/support/rl_writer.h"
 #include "tests/velmar/blit/blit_test_util.h"
+#include "tools/format_writers/bmp_writer.h"
+#include "tools/format_writers/rl_writer.h"
 
 using namespace blit_test;
 

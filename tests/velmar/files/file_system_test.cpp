@@ -14,7 +14,7 @@
 #include "device/headless/headless.h"
 #include "device/process.h"
 #include "tests/support/game_directory_fixture.h"
-#include "tests/support/zip_writer.h"
+#include "tools/format_writers/zip_writer.h"
 #include "velmar/files/disk_source.h"
 #include "velmar/files/zip_source.h"
 #include "velmar/system/resolve_path.h"

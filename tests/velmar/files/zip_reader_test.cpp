@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/zip_writer.h"
+#include "tools/format_writers/zip_writer.h"
 
 namespace {
 

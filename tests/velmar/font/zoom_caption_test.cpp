@@ -5,7 +5,7 @@
 
 #include "device/headless/headless.h"
 #include "tests/support/engine_files_fixture.h"
-#include "tests/support/font_writer.h"
+#include "tools/format_writers/font_writer.h"
 #include "velmar/gfx/font.h"
 
 #include "velmar/gfx/draw_target.h"

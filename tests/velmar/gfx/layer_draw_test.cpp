@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "gfx_fixture.h"
-#include "tests/support/rl_writer.h"
+#include "tools/format_writers/rl_writer.h"
 #include "velmar/gfx/sprite_layer.h"
 
 namespace {

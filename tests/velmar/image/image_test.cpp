@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/bmp_writer.h"
 #include "tests/support/memory_file_source.h"
-#include "tests/support/rl_writer.h"
+#include "tools/format_writers/bmp_writer.h"
+#include "tools/format_writers/rl_writer.h"
 #include "velmar/files/file_system.h"
 
 namespace {

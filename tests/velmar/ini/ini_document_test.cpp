@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "tests/support/ini_writer.h"
 #include "tests/support/memory_file_source.h"
+#include "tools/format_writers/ini_writer.h"
 #include "velmar/files/file_system.h"
 #include "velmar/gfx/sprite_def.h"
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "tests/support/ini_writer.h"
 #include "tests/support/memory_file_source.h"
+#include "tools/format_writers/ini_writer.h"
 #include "velmar/files/file_system.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "device/headless/headless.h"
-#include "tests/support/bmp_writer.h"
 #include "tests/support/memory_file_source.h"
-#include "tests/support/spr_writer.h"
 #include "tests/velmar/system/game_directory.h"
+#include "tools/format_writers/bmp_writer.h"
+#include "tools/format_writers/spr_writer.h"
 #include "velmar/files/file_system.h"
 #include "velmar/gfx/image.h"
 #include "velmar/gfx/sprite_def.h"

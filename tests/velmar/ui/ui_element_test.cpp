@@ -2,7 +2,7 @@
 #include <cmath>
 #include <string>
 
-#include "tests/support/rl_writer.h"
+#include "tools/format_writers/rl_writer.h"
 #include "ui_fixture.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "tests/support/module_writer.h"
+#include "tools/format_writers/module_writer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "tests/support/little_endian.h"
+#include "tools/format_writers/little_endian.h"
 
 namespace {
 void Put8(std::vector<uint8_t>& out, uint32_t v) { out.push_back(static_cast<uint8_t>(v)); }

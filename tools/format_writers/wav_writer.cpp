@@ -1,6 +1,6 @@
-#include "tests/support/wav_writer.h"
+#include "tools/format_writers/wav_writer.h"
 
-#include "tests/support/little_endian.h"
+#include "tools/format_writers/little_endian.h"
 
 namespace {
 void PutTag(std::vector<uint8_t>& out, const char* tag) {

@@ -1,4 +1,4 @@
-#include "tests/support/rl_writer.h"
+#include "tools/format_writers/rl_writer.h"
 
 std::vector<uint8_t> EncodeRlRow(const int32_t* pixels, uint32_t width) {
   std::vector<uint8_t> out;

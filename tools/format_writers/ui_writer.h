@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ini_writer.h"
+#include "tools/format_writers/ini_writer.h"
 
 class UiWriter {
  public:

@@ -1,6 +1,6 @@
-#include "tests/support/spr_writer.h"
+#include "tools/format_writers/spr_writer.h"
 
-#include "tests/support/ini_writer.h"
+#include "tools/format_writers/ini_writer.h"
 
 std::string WriteSpr(const SprSpec& spec) {
   IniWriter w;

@@ -1,11 +1,11 @@
-#include "tests/support/zip_writer.h"
+#include "tools/format_writers/zip_writer.h"
 
 #include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "tests/support/little_endian.h"
+#include "tools/format_writers/little_endian.h"
 
 void ZipPut16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value) {
   bytes[offset] = static_cast<uint8_t>(value);

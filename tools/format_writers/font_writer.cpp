@@ -1,8 +1,8 @@
-#include "tests/support/font_writer.h"
+#include "tools/format_writers/font_writer.h"
 
-#include "tests/support/bmp_writer.h"
-#include "tests/support/ini_writer.h"
-#include "tests/support/spr_writer.h"
+#include "tools/format_writers/bmp_writer.h"
+#include "tools/format_writers/ini_writer.h"
+#include "tools/format_writers/spr_writer.h"
 
 namespace {
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }

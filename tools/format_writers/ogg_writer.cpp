@@ -1,4 +1,4 @@
-#include "tests/support/ogg_writer.h"
+#include "tools/format_writers/ogg_writer.h"
 
 #include <vorbis/vorbisenc.h>
 

@@ -1,6 +1,6 @@
-#include "tests/support/bmp_writer.h"
+#include "tools/format_writers/bmp_writer.h"
 
-#include "tests/support/little_endian.h"
+#include "tools/format_writers/little_endian.h"
 
 namespace {
 

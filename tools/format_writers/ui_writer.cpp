@@ -1,4 +1,4 @@
-#include "tests/support/ui_writer.h"
+#include "tools/format_writers/ui_writer.h"
 
 UiWriter& UiWriter::Section(const std::string& name) {
   ini_.Section(name);

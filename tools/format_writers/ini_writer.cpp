@@ -1,4 +1,4 @@
-#include "tests/support/ini_writer.h"
+#include "tools/format_writers/ini_writer.h"
 
 #include <cstdio>
 
