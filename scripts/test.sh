@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, then builds and runs the whole suite twice (the normal build
-# and the ASan + UBSan build), and runs every fuzz target briefly over its generated seed corpus. The fuzz
-# runs are repeatable (a fixed seed and number of inputs, FUZZ_SEED and FUZZ_RUNS), so the command gives the
-# same answer on every run; FUZZ_SEED=0 explores afresh each time.
+# and the ASan + UBSan build), and runs every fuzz target briefly over its generated seed corpus. After the
+# normal build it checks the layout (scripts/check-layout.sh): who includes the handheld binding and tests/,
+# and that the run command's programs contain no test code. The fuzz runs are repeatable (a fixed seed and
+# number of inputs, FUZZ_SEED and FUZZ_RUNS), so the command gives the same answer on every run; FUZZ_SEED=0
+# explores afresh each time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,6 +14,10 @@ for preset in default asan; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
+  if [ "$preset" = default ]; then
+    echo "== layout"
+    bash scripts/check-layout.sh "build/$preset"
+  fi
   echo "== $preset tests"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
     ctest --test-dir "build/$preset" -j "$jobs" --output-on-failure --timeout 300
