@@ -108,6 +108,30 @@ TEST_F(LayerDrawTest, RunLengthPicturesAreOnlyDrawnUnscaled) {
   EXPECT_TRUE(Untouched(DrawOne(RZ_HQZOOMED, 512, 0, def)));
 }
 
+// A row whose codes cover fewer pixels than the width draws its codes and leaves the rest of its width
+// as it was; it never reads on into the next row's codes.
+TEST_F(LayerDrawTest, RunLengthRowsShorterThanTheWidthDrawOnlyTheirCodes) {
+  constexpr Rgb565 A = 0xF800, B = 0x07E0;
+  const std::vector<std::vector<uint8_t>> rows = {{1, 1}, {254, 2, 4}, {}, {255, 1, 1}, {2, 2, 2, 2}};
+  std::vector<uint8_t> file = WriteRlRows(4, 5, {0, A, B}, {}, rows);
+  Image* image = DecodeImage(file.data(), static_cast<uint32_t>(file.size()), 0);
+  ASSERT_NE(image, nullptr);
+  gImageCache->Register(image);
+  SpriteDef* def = MakeDef(image, 0);
+  // What each row shows, from its codes alone ('.' the background left as it was).
+  const char* expected[] = {"AA..", "BBBB", "....", ".A..", "BBBB"};
+  for (uint32_t flags : {0u, static_cast<uint32_t>(RZ_ZOOMED)}) {
+    Canvas c = DrawOne(flags, ZoomOne, 0, def);
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 120; ++x) {
+        const bool inside = x >= 40 && x < 44 && y >= 30 && y < 35;
+        const char want = inside ? expected[y - 30][x - 40] : '.';
+        ASSERT_EQ(c.At(x, y), want == 'A' ? A : want == 'B' ? B : Background) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(LayerDrawTest, RenderToImageStaysInsideTheImage) {
   SpriteLayer layer;
   layer.SetPosition(500, 500);  // the layer's own position and scroll are not applied
