@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "device/structured_exceptions.h"
 #include "tests/velmar/display/display_fixture.h"
 #include "velmar/screen/screen.h"
 
@@ -349,19 +350,34 @@ TEST_F(Present, RepaintMarksTheCurrentScreen) {
   gCurrentScreen = nullptr;
 }
 
-// Without a frame buffer (the display is not open) the present ends the program with the presenter's report.
-TEST_F(Present, MissingFrameBufferIsFatal) {
+// The present runs under a fault guard of its own: a fault while writing the frame (here a real one, through
+// the missing frame buffer of a closed display) ends the program with the presenter's report and exit code
+// 1, also inside the window procedure's guard, whose crash path it would otherwise take. Without a frame and
+// with nothing dirty nothing is written, and nothing is fatal.
+TEST_F(Present, AFaultWhilePresentingIsFatalWithThePresentersReport) {
   Start(HeadlessProfile::Portrait());
   surface->Close();
+  surface->Present(&grid);  // nothing dirty
+  EXPECT_TRUE(HeadlessMessageBoxes().empty());
+  EXPECT_EQ(HeadlessCountCalls("GXEndDraw"), 1);
+
   grid.MarkAll();
-  bool exited = false;
+  static DisplaySurface* sSurface;
+  static DirtyGrid* sGrid;
+  sSurface = surface;
+  sGrid = &grid;
+  static bool sOuterHandlerRan;
+  sOuterHandlerRan = false;
+  int64_t code = -1;
   try {
-    surface->Present(&grid);
+    RunGuarded([](void*) -> intptr_t { sSurface->Present(sGrid); return 0; }, nullptr,
+               [](const ExceptionInfo*) { return EXCEPTION_EXECUTE_HANDLER; },
+               [](void*) -> intptr_t { sOuterHandlerRan = true; return 0; });
   } catch (const HeadlessExit& e) {
-    exited = true;
-    EXPECT_EQ(e.code, 1u);
+    code = e.code;
   }
-  EXPECT_TRUE(exited);
+  EXPECT_EQ(code, 1);
+  EXPECT_FALSE(sOuterHandlerRan);
   const auto boxes = HeadlessMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text,

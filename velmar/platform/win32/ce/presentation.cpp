@@ -10,6 +10,7 @@
 #endif
 
 #include "device/gapi.h"
+#include "device/structured_exceptions.h"
 #include "velmar/gfx/dirty_grid.h"
 #include "velmar/platform/win32/ce/display_surface.h"
 #include "velmar/platform/win32/ce/fatal_error.h"
@@ -416,16 +417,12 @@ uint8_t* BeginFrame() {
   return static_cast<uint8_t*>(GXBeginDraw());
 }
 
-}  // namespace
-
-void DisplaySurface::Present(DirtyGrid* grid) {
+// One present, run under the presenter's fault guard.
+void PresentFrame(DisplaySurface* surface, DirtyGrid* grid) {
   uint8_t* frame = BeginFrame();
-  if (frame == nullptr) {
-    // Writing through a missing frame buffer faults on the device, and the fault ends the program with
-    // this report; here the fault is seen before it happens.
-    FatalAssert(u"platform\\win32\\ce\\vlsurface_wince", 751, u"Exception in EndPaint", "", "");
-  }
-  const int32_t w = width, h = height;
+  Rgb565* const pixels = surface->pixels;
+  const int32_t pitch = surface->pitch;
+  const int32_t w = surface->width, h = surface->height;
   const int32_t o = gDeviceDisplayMode == DisplayModeFixedLandscape ? OrientationNone : EffectiveOrientation();
   const PixelView source = BackBufferView(pixels, w, h, pitch, o);
   PixelView destination;
@@ -485,4 +482,30 @@ void DisplaySurface::Present(DirtyGrid* grid) {
   } else if (doubling) {
     std::memcpy(gCompareCache, pixels, static_cast<size_t>(whole) * 2);
   }
+}
+
+struct PresentCall {
+  DisplaySurface* surface;
+  DirtyGrid* grid;
+};
+
+intptr_t RunPresent(void* argument) {
+  const PresentCall* call = static_cast<const PresentCall*>(argument);
+  PresentFrame(call->surface, call->grid);
+  return 0;
+}
+
+int PresentExceptionFilter(const ExceptionInfo*) { return EXCEPTION_EXECUTE_HANDLER; }
+
+// A fault while the frame is written (a frame buffer that is gone, GAPI failing inside) ends the program
+// with the presenter's own report.
+intptr_t PresentExceptionHandler(void*) {
+  FatalAssert(u"platform\\win32\\ce\\vlsurface_wince", 751, u"Exception in EndPaint", "", "");
+}
+
+}  // namespace
+
+void DisplaySurface::Present(DirtyGrid* grid) {
+  PresentCall call{this, grid};
+  RunGuarded(RunPresent, &call, PresentExceptionFilter, PresentExceptionHandler);
 }
