@@ -417,6 +417,11 @@ uint8_t* BeginFrame() {
   return static_cast<uint8_t*>(GXBeginDraw());
 }
 
+// The presenter's fatal report of a fault while the frame is written.
+[[noreturn]] void ReportPresentFault() {
+  FatalAssert(u"platform\\win32\\ce\\vlsurface_wince", 751, u"Exception in EndPaint", "", "");
+}
+
 // One present, run under the presenter's fault guard.
 void PresentFrame(DisplaySurface* surface, DirtyGrid* grid) {
   uint8_t* frame = BeginFrame();
@@ -459,6 +464,9 @@ void PresentFrame(DisplaySurface* surface, DirtyGrid* grid) {
     grid->MarkAll();
     grid->GetRects(&list, bounds);
   }
+  // Without a frame buffer (the display is gone) the first write would fault and end the program through
+  // the guard's report; the same report is given before that write. With nothing to write, nothing happens.
+  if (frame == nullptr && list.count > 0) ReportPresentFault();
   // The block copy of a whole frame starts at the origin, so only the whole picture may take it.
   const bool wholeFrame = list.count == 1 && list.rects[0].left == 0 && list.rects[0].top == 0 &&
                           list.rects[0].right * list.rects[0].bottom == w * h;
@@ -497,11 +505,8 @@ intptr_t RunPresent(void* argument) {
 
 int PresentExceptionFilter(const ExceptionInfo*) { return EXCEPTION_EXECUTE_HANDLER; }
 
-// A fault while the frame is written (a frame buffer that is gone, GAPI failing inside) ends the program
-// with the presenter's own report.
-intptr_t PresentExceptionHandler(void*) {
-  FatalAssert(u"platform\\win32\\ce\\vlsurface_wince", 751, u"Exception in EndPaint", "", "");
-}
+// A fault while the frame is written ends the program with the presenter's own report.
+intptr_t PresentExceptionHandler(void*) { ReportPresentFault(); }
 
 }  // namespace
 
