@@ -88,8 +88,9 @@ inline uint16_t PixelColor(uint32_t flags, uint32_t r, uint32_t g, uint32_t b) {
 // Known sizes of the BMP information header beyond the 40-byte one; their extra fields are skipped.
 constexpr uint32_t kBmpInfoSize = 40;
 constexpr uint32_t kBmpInfoMaxSize = 124;
-// The largest picture a BMP file whose pixel data is cut short may claim (32 MB of pixels).
-constexpr uint64_t kBmpMaxShortPixels = 1u << 24;
+// The largest picture a BMP file whose pixel data is cut short may claim: 2048 x 2048, 8 MB of pixels,
+// more than the handheld's memory holds for a picture.
+constexpr uint64_t kBmpMaxShortPixels = 1u << 22;
 
 Image* ReadBmp(ByteSource& src, uint32_t flags) {
   // The rest of the file header (file size, reserved, data offset) and the information header.

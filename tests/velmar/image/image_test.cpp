@@ -257,13 +257,13 @@ TEST(BmpImage, RejectsMalformedFiles) {
   with("8-bit index past the palette", [](BmpSpec& s) { s.pixels[5] = 4; });
   with("4-bit index past the palette", [](BmpSpec& s) { s.bitCount = 4; s.pixels[11] = 9; });
   {
-    // Cut short and claiming more than 16M pixels (4097 x 4096): memory the file never paid for.
+    // Cut short and claiming more than 4M pixels (2049 x 2048): memory the file never paid for.
     std::vector<uint8_t> f = WriteBmp(base());
     f[18] = 0x01;
-    f[19] = 0x10;
+    f[19] = 0x08;
     f[22] = 0x00;
-    f[23] = 0x10;
-    cases.push_back({"cut short, more than 16M pixels", f});
+    f[23] = 0x08;
+    cases.push_back({"cut short, more than 4M pixels", f});
   }
   cases.push_back({"unknown magic", {'G', 'I', 'F', '8', '9', 'a'}});
   cases.push_back({"one byte", {'B'}});
@@ -347,19 +347,19 @@ TEST(BmpImage, PixelDataCutShortKeepsTheRowsPresentAndLeavesTheRestZero) {
     EXPECT_EQ(image->pixels[(30000 - 3) * 4 - 1], 0);
   }
   {
-    // 4096 x 4096 (16M pixels, the most a short file may claim) with one row present.
+    // 2048 x 2048 (4M pixels, the most a short file may claim) with one row present.
     BmpSpec spec;
-    spec.width = 4096;
+    spec.width = 2048;
     spec.height = 1;
-    spec.pixels.assign(4096, 0x00FF00);
+    spec.pixels.assign(2048, 0x00FF00);
     std::vector<uint8_t> f = WriteBmp(spec);
     f[22] = 0x00;
-    f[23] = 0x10;
+    f[23] = 0x08;
     ImagePtr image = Decode(f);
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->height, 4096);
-    EXPECT_EQ(image->pixels[4095 * 4096 + 17], Expect565(0x00FF00));
-    EXPECT_EQ(image->pixels[4094 * 4096 + 17], 0);
+    EXPECT_EQ(image->height, 2048);
+    EXPECT_EQ(image->pixels[2047 * 2048 + 17], Expect565(0x00FF00));
+    EXPECT_EQ(image->pixels[2046 * 2048 + 17], 0);
   }
 }
 
