@@ -64,5 +64,13 @@ int main(int argc, char** argv) {
     w.AddStored(std::string(255, 'n'), "long name");
     ok &= Save(folder, "longname", w);
   }
+  {
+    // Local extra fields longer than the central ones, as the common zip tools write them.
+    ZipWriter w;
+    w.SetExtraFields(std::string(28, 'L'), std::string(24, 'C'));
+    w.AddStored("gfx/ball.bmp", "BM stored");
+    w.AddDeflated("sounds.ini", Text(400));
+    ok &= Save(folder, "extras", w);
+  }
   return ok ? 0 : 1;
 }

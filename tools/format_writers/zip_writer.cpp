@@ -38,6 +38,8 @@ void ZipWriter::Add(const std::string& name, const void* data, size_t size, Meth
   e.crc = static_cast<uint32_t>(crc32(0, static_cast<const Bytef*>(data), static_cast<uInt>(size)));
   e.uncompressedSize = static_cast<uint32_t>(size);
   e.dosDateTime = mDosDateTime;
+  e.localExtra = mLocalExtra;
+  e.centralExtra = mCentralExtra;
   if (method == Stored) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     e.payload.assign(p, p + size);
@@ -61,8 +63,9 @@ std::vector<uint8_t> ZipWriter::Finish(Layout* layout) const {
     Put32(out, static_cast<uint32_t>(e.payload.size()));
     Put32(out, e.uncompressedSize);
     Put16(out, static_cast<uint16_t>(e.name.size()));
-    Put16(out, 0);
+    Put16(out, static_cast<uint16_t>(e.localExtra.size()));
     out.insert(out.end(), e.name.begin(), e.name.end());
+    out.insert(out.end(), e.localExtra.begin(), e.localExtra.end());
     out.insert(out.end(), e.payload.begin(), e.payload.end());
   }
   l.directoryOffset = static_cast<uint32_t>(out.size());
@@ -79,7 +82,7 @@ std::vector<uint8_t> ZipWriter::Finish(Layout* layout) const {
     Put32(out, static_cast<uint32_t>(e.payload.size()));
     Put32(out, e.uncompressedSize);
     Put16(out, static_cast<uint16_t>(e.name.size()));
-    Put16(out, 0);
+    Put16(out, static_cast<uint16_t>(e.centralExtra.size()));
     Put16(out, 0);
     Put16(out, 0);
     Put16(out, 0);
@@ -87,6 +90,7 @@ std::vector<uint8_t> ZipWriter::Finish(Layout* layout) const {
     // Offsets are from the start of the archive proper, after any prefix.
     Put32(out, l.localHeaders[i] - static_cast<uint32_t>(mPrefix.size()));
     out.insert(out.end(), e.name.begin(), e.name.end());
+    out.insert(out.end(), e.centralExtra.begin(), e.centralExtra.end());
   }
   l.directorySize = static_cast<uint32_t>(out.size()) - l.directoryOffset;
   l.endRecord = static_cast<uint32_t>(out.size());

@@ -1,6 +1,7 @@
 // Writes ZIP archives in memory: stored and raw-deflate entries, an optional archive comment. Used
 // by the tests and fuzz seeds to make their fixtures, and by the tool that builds the asset archive.
-// Local headers carry the same name and extra field as the central directory, as the reader needs.
+// Local headers carry the same name as the central directory; the extra fields are empty unless a test
+// asks for others (the common zip tools write a longer one in the local header than in the central one).
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,11 @@ class ZipWriter {
   void SetComment(const std::string& comment) { mComment = comment; }
   // DOS time and date (time in the low 16 bits) written for the entries added after this call.
   void SetDosDateTime(uint32_t value) { mDosDateTime = value; }
+  // Extra fields of the local and of the central header, for the entries added after this call.
+  void SetExtraFields(const std::string& local, const std::string& central) {
+    mLocalExtra = local;
+    mCentralExtra = central;
+  }
 
   std::vector<uint8_t> Finish(Layout* layout = nullptr) const;
   // Writes Finish() to a file; false on any failure.
@@ -46,12 +52,16 @@ class ZipWriter {
     uint32_t crc;
     uint32_t uncompressedSize;
     uint32_t dosDateTime;
+    std::string localExtra;
+    std::string centralExtra;
     std::vector<uint8_t> payload;
   };
   std::vector<Entry> mEntries;
   std::string mPrefix;
   std::string mComment;
   uint32_t mDosDateTime = 0x5A6B3C21;
+  std::string mLocalExtra;
+  std::string mCentralExtra;
 };
 
 // Little-endian patching helpers for damaging archives in tests.

@@ -273,9 +273,17 @@ int32_t ZipReader::ReadEntryInfo() {
   return ZipOk;
 }
 
+// The data follows the entry's local header, whose name and extra field need not have the lengths the
+// central directory gives (the common zip tools write a longer local extra field), so the local header
+// itself is read: its signature, and its own two lengths.
 bool ZipReader::EntryDataOffset(uint64_t* offset) {
-  *offset = static_cast<uint64_t>(mBytesBefore) + mInfo.localHeaderOffset + LocalHeaderSize + mInfo.nameLength +
-            mInfo.extraLength;
+  const uint64_t local = static_cast<uint64_t>(mBytesBefore) + mInfo.localHeaderOffset;
+  uint8_t header[LocalHeaderSize];
+  if (local + LocalHeaderSize > mEndRecordPosition ||
+      mInput->ReadAt(local, header, LocalHeaderSize) != LocalHeaderSize || U32(header) != 0x04034B50u) {
+    return false;
+  }
+  *offset = local + LocalHeaderSize + U16(header + 26) + U16(header + 28);
   // The data must lie inside the file, before the central directory's end record.
   return *offset + mInfo.compressedSize <= mEndRecordPosition;
 }

@@ -88,6 +88,9 @@ inline uint16_t PixelColor(uint32_t flags, uint32_t r, uint32_t g, uint32_t b) {
 // Known sizes of the BMP information header beyond the 40-byte one; their extra fields are skipped.
 constexpr uint32_t kBmpInfoSize = 40;
 constexpr uint32_t kBmpInfoMaxSize = 124;
+// The largest picture a BMP file whose pixel data is cut short may claim: 2048 x 2048, 8 MB of pixels,
+// more than the handheld's memory holds for a picture.
+constexpr uint64_t kBmpMaxShortPixels = 1u << 22;
 
 Image* ReadBmp(ByteSource& src, uint32_t flags) {
   // The rest of the file header (file size, reserved, data offset) and the information header.
@@ -121,40 +124,48 @@ Image* ReadBmp(ByteSource& src, uint32_t flags) {
     }
   }
 
-  // Rows are padded to 4 bytes; the padding of the last row may be missing.
+  // Rows are padded to 4 bytes. A file cut short keeps its picture: the rows present are decoded (of a
+  // row cut in the middle, its whole pixels), the rest stays zero. Only the pixels that were promised
+  // cost memory the file did not pay for, so a short file may not claim a huge picture.
   const uint64_t rowData = (static_cast<uint64_t>(width) * bitCount + 7) / 8;
   const uint64_t stride = ((static_cast<uint64_t>(width) * bitCount + 31) / 32) * 4;
-  if (stride * static_cast<uint64_t>(height - 1) + rowData > src.Remaining()) return nullptr;
+  const uint64_t pixelCount64 = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+  if (stride * static_cast<uint64_t>(height - 1) + rowData > src.Remaining() && pixelCount64 > kBmpMaxShortPixels) {
+    return nullptr;
+  }
 
-  const uint32_t pixelCount = static_cast<uint32_t>(width) * static_cast<uint32_t>(height);
+  const uint32_t pixelCount = static_cast<uint32_t>(pixelCount64);
   Rgb565* pixels = static_cast<Rgb565*>(MemAlloc(pixelCount * 2));
-  uint8_t* alpha = bitCount == 32 ? static_cast<uint8_t*>(MemAlloc(pixelCount)) : nullptr;
+  std::memset(pixels, 0, static_cast<size_t>(pixelCount) * 2);
+  uint8_t* alpha = nullptr;
+  if (bitCount == 32) {
+    alpha = static_cast<uint8_t*>(MemAlloc(pixelCount));
+    std::memset(alpha, 0, pixelCount);
+  }
   uint8_t* row = static_cast<uint8_t*>(MemAlloc(static_cast<uint32_t>(stride)));
   bool ok = true;
   for (int32_t fileRow = 0; fileRow < height && ok; ++fileRow) {
-    uint32_t want = fileRow == height - 1 ? static_cast<uint32_t>(rowData) : static_cast<uint32_t>(stride);
-    if (!src.ReadAll(row, want)) {
-      ok = false;
-      break;
-    }
+    // The padding of the last row present may be missing.
+    const uint32_t got = src.Read(row, static_cast<uint32_t>(stride));
+    const int32_t count = got >= rowData ? width : static_cast<int32_t>(static_cast<uint64_t>(got) * 8 / bitCount);
     // The first row in the file is the picture's last.
     const uint32_t y = static_cast<uint32_t>(height - 1 - fileRow);
     Rgb565* out = pixels + y * static_cast<uint32_t>(width);
     const uint8_t* in = row;
     switch (bitCount) {
       case 24:
-        for (int32_t x = 0; x < width; ++x, in += 3) out[x] = PixelColor(flags, in[2], in[1], in[0]);
+        for (int32_t x = 0; x < count; ++x, in += 3) out[x] = PixelColor(flags, in[2], in[1], in[0]);
         break;
       case 32: {
         uint8_t* a = alpha + y * static_cast<uint32_t>(width);
-        for (int32_t x = 0; x < width; ++x, in += 4) {
+        for (int32_t x = 0; x < count; ++x, in += 4) {
           out[x] = PixelColor(flags, in[2], in[1], in[0]);
           a[x] = in[3] >= 251 ? static_cast<uint8_t>(AlphaOpaque) : static_cast<uint8_t>(in[3] >> 3);
         }
         break;
       }
       case 16:
-        for (int32_t x = 0; x < width; ++x, in += 2) {
+        for (int32_t x = 0; x < count; ++x, in += 2) {
           uint32_t v = U16(in);
           if (flags == LoadOutput565) {
             out[x] = static_cast<Rgb565>((v & 0x1F) | ((v & 0x7FE0) << 1));
@@ -165,14 +176,14 @@ Image* ReadBmp(ByteSource& src, uint32_t flags) {
         }
         break;
       case 8:
-        for (int32_t x = 0; x < width && ok; ++x) {
+        for (int32_t x = 0; x < count && ok; ++x) {
           uint32_t i = in[x];
           if (i >= paletteCount) ok = false;
           else out[x] = palette[i];
         }
         break;
       case 4:
-        for (int32_t x = 0; x < width && ok; ++x) {
+        for (int32_t x = 0; x < count && ok; ++x) {
           uint32_t b = in[x >> 1];
           uint32_t i = (x & 1) ? (b & 0x0F) : (b >> 4);
           if (i >= paletteCount) ok = false;
@@ -180,6 +191,7 @@ Image* ReadBmp(ByteSource& src, uint32_t flags) {
         }
         break;
     }
+    if (got < stride) break;  // the file ends here
   }
   MemFree(row);
   if (!ok) {
@@ -195,8 +207,9 @@ Image* ReadBmp(ByteSource& src, uint32_t flags) {
   return image;
 }
 
-// Checks that the codes of one row stay inside it, name only palette entries that exist and cover
-// exactly the row's width.
+// Checks that the codes of one row stay inside it, name only palette entries that exist and cover no
+// more than the row's width. A row that covers fewer pixels is kept: it draws what its codes say and
+// leaves the rest of its width transparent.
 bool RlRowValid(const uint8_t* codes, uint32_t length, uint32_t paletteCount, uint32_t width) {
   uint64_t x = 0;
   uint32_t pos = 0;
@@ -220,7 +233,7 @@ bool RlRowValid(const uint8_t* codes, uint32_t length, uint32_t paletteCount, ui
     }
     if (x > width) return false;
   }
-  return x == width;
+  return true;
 }
 
 Image* ReadRl(ByteSource& src, uint32_t flags) {

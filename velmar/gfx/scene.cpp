@@ -23,12 +23,15 @@ void Scene::SetScreen(Screen* owner, DirtyGrid* ownerGrid) {
 void Scene::AddLayer(Layer* layer, int32_t z) {
   if (layer == nullptr) return;
   // A layer is in one list at a time: two entries would delete it twice.
+  const bool again = layer->scene == this;
   if (layer->scene != nullptr) layer->scene->RemoveLayer(layer);
   layer->scene = this;
   layers.Insert(layer, static_cast<uint32_t>(z));
   layer->SetPosition(0, 0);
   if (layer->flags & LayerTakesSceneSize) layer->SetSize(w, h);
   if (layer->flags & LayerTakesSceneScroll) layer->SetScroll(scrollX, scrollY);
+  // Re-added to this scene, the layer may now lie above or below others: its area is drawn again.
+  if (again) layer->InvalidateAll();
 }
 
 int Scene::RemoveLayer(Layer* layer) {

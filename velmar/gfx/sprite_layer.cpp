@@ -68,6 +68,9 @@ void SpriteLayer::ForgetSprites() {
 void SpriteLayer::AddSprite(Sprite* sprite, int32_t newX, int32_t newY, int32_t newZ, int32_t frame,
                             uint32_t setFlags, uint32_t clearFlags) {
   if (sprite == nullptr) return;
+  // A sprite already in this layer moves: its old picture must go too (one in another layer leaves
+  // that layer, which marks it).
+  if (sprite->layer == this) InvalidateSprite(sprite);
   Take(sprite, newX, newY, newZ, frame, setFlags, clearFlags);
   InvalidateSprite(sprite);
 }
@@ -251,7 +254,9 @@ void SpriteLayer::RenderToImage(Sprite* targetSprite, int32_t areaX, int32_t are
         BlitSprite(this, &target, sprite, &clip);
         break;
       case RZ_ZOOMED:
-        if (!IsRunLength(sprite)) BlitSpriteZoomed(this, &target, sprite, &clip);
+        // As on the screen: an RL picture at 100 % (every UI element carries RZ_ZOOMED) is handed to the
+        // RL blitter by the zoomed one; at any other zoom nothing is drawn.
+        BlitSpriteZoomed(this, &target, sprite, &clip);
         break;
       case RZ_ROTOZOOMED:
         if (!IsRunLength(sprite)) BlitSpriteRotoZoomed(this, &target, sprite, &clip);

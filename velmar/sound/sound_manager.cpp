@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "device/structured_exceptions.h"
 #include "device/time_services.h"
 #include "velmar/core/strings.h"
 #include "velmar/files/file_system.h"
@@ -40,15 +41,21 @@ int32_t CombineVolumes(int32_t a, int32_t b) {
 
 SoundSample::SoundSample(const char16_t* fileName) : name(MemWStrDup(fileName)), sample(nullptr) {}
 
+namespace {
+intptr_t FreeKitSample(void* sample) {
+  GetAudioKit()->FreeSample(static_cast<AudioSample*>(sample));
+  return 0;
+}
+int SelectFreeFaultHandler(const ExceptionInfo*) { return EXCEPTION_EXECUTE_HANDLER; }
+intptr_t IgnoreFreeFault(void*) { return 0; }
+}  // namespace
+
 SoundSample::~SoundSample() {
   MemFree(name);
   if (sample == nullptr) return;
-  // A fault inside the kit while it frees the sample is swallowed: the entry goes all the same, so the cache never
-  // holds a half-deleted record.
-  try {
-    GetAudioKit()->FreeSample(sample);
-  } catch (...) {
-  }
+  // A fault inside the kit while it frees the sample (a processor fault, or an exception) is swallowed: the
+  // entry goes all the same, so the cache never holds a half-deleted record.
+  RunGuarded(FreeKitSample, sample, SelectFreeFaultHandler, IgnoreFreeFault);
 }
 
 SoundManager::SoundManager() = default;

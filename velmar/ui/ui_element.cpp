@@ -27,9 +27,14 @@ bool IsKeyPixel(const Image* image, int32_t px, int32_t py) {
     py /= 2;
   }
   const uint8_t* data = image->RlData();
+  // A row may cover fewer pixels than the width: its walk ends with its own codes, where the next row's
+  // begin.
+  const int32_t stored = (image->flags & ImageFlagDoubleSize) ? image->height / 2 : image->height;
   uint32_t at = image->rowOffsets[py];
+  const uint32_t end =
+      py + 1 < stored && image->rowOffsets[py + 1] < image->dataSize ? image->rowOffsets[py + 1] : image->dataSize;
   int32_t column = 0;
-  while (at < image->dataSize) {
+  while (at < end) {
     uint8_t code = data[at++];
     int32_t run = 1;
     bool transparent = false;
@@ -37,11 +42,11 @@ bool IsKeyPixel(const Image* image, int32_t px, int32_t py) {
     if (code == 0) {
       transparent = true;
     } else if (code == 255) {
-      if (at >= image->dataSize) return true;
+      if (at >= end) return true;
       run = data[at++];
       transparent = true;
     } else if (code == 254) {
-      if (at + 1 >= image->dataSize) return true;
+      if (at + 1 >= end) return true;
       entry = data[at];
       run = data[at + 1];
       at += 2;

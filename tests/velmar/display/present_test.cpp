@@ -2,12 +2,14 @@
 // the dirty cells, the whole-picture thresholds, the squeeze of square screens, the doubling of the VGA raw
 // frame buffer with its compare cache, and the guard around a missing frame buffer.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "device/structured_exceptions.h"
 #include "tests/velmar/display/display_fixture.h"
 #include "velmar/screen/screen.h"
 
@@ -349,22 +351,64 @@ TEST_F(Present, RepaintMarksTheCurrentScreen) {
   gCurrentScreen = nullptr;
 }
 
-// Without a frame buffer (the display is not open) the present ends the program with the presenter's report.
-TEST_F(Present, MissingFrameBufferIsFatal) {
-  Start(HeadlessProfile::Portrait());
-  surface->Close();
-  grid.MarkAll();
-  bool exited = false;
-  try {
-    surface->Present(&grid);
-  } catch (const HeadlessExit& e) {
-    exited = true;
-    EXPECT_EQ(e.code, 1u);
+// The present runs under a fault guard of its own: a real fault while writing the frame (a frame buffer that
+// allows no access) ends the program with the presenter's report and exit code 1, also inside the window
+// procedure's guard, whose crash path it would otherwise take. A missing frame buffer (a closed display)
+// gives the same report before the first write, and nothing at all when nothing is dirty.
+TEST_F(Present, AFaultWhilePresentingIsFatalWithThePresentersReport) {
+  static DisplaySurface* sSurface;
+  static DirtyGrid* sGrid;
+  static bool sOuterHandlerRan;
+  // The exit code of a present inside an outer guard standing for the window procedure's, -1 for none.
+  auto presentInsideAnOuterGuard = [this]() -> int64_t {
+    sSurface = surface;
+    sGrid = &grid;
+    sOuterHandlerRan = false;
+    try {
+      RunGuarded([](void*) -> intptr_t { sSurface->Present(sGrid); return 0; }, nullptr,
+                 [](const ExceptionInfo*) { return EXCEPTION_EXECUTE_HANDLER; },
+                 [](void*) -> intptr_t { sOuterHandlerRan = true; return 0; });
+    } catch (const HeadlessExit& e) {
+      return e.code;
+    }
+    return -1;
+  };
+  auto expectReport = [] {
+    const auto boxes = HeadlessMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              u"In platform\\win32\\ce\\vlsurface_wince:751\n\nException in EndPaint\n\n\n\nexiting application.");
+    EXPECT_EQ(boxes[0].caption, u"Quimbel");
+  };
+
+  {
+    SCOPED_TRACE("a frame buffer that faults");
+    Start(HeadlessProfile::Vga());
+    ASSERT_TRUE(gRawFrameBufferMode);
+    // As large as the frame, so that every write through it faults.
+    const size_t size = 1 << 20;
+    ASSERT_LE(static_cast<size_t>(gRawFrameBuffer.cyStride) * gRawFrameBuffer.cyPixels, size);
+    void* page = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(page, MAP_FAILED);
+    void* frame = gRawFrameBuffer.pFramePointer;
+    gRawFrameBuffer.pFramePointer = page;
+    grid.MarkAll();
+    EXPECT_EQ(presentInsideAnOuterGuard(), 1);
+    EXPECT_FALSE(sOuterHandlerRan);
+    expectReport();
+    gRawFrameBuffer.pFramePointer = frame;
+    munmap(page, size);
   }
-  EXPECT_TRUE(exited);
-  const auto boxes = HeadlessMessageBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text,
-            u"In platform\\win32\\ce\\vlsurface_wince:751\n\nException in EndPaint\n\n\n\nexiting application.");
-  EXPECT_EQ(boxes[0].caption, u"Quimbel");
+  {
+    SCOPED_TRACE("no frame buffer");
+    Start(HeadlessProfile::Portrait());
+    surface->Close();
+    EXPECT_EQ(presentInsideAnOuterGuard(), -1);  // nothing dirty
+    EXPECT_TRUE(HeadlessMessageBoxes().empty());
+    EXPECT_EQ(HeadlessCountCalls("GXEndDraw"), 1);
+    grid.MarkAll();
+    EXPECT_EQ(presentInsideAnOuterGuard(), 1);
+    EXPECT_FALSE(sOuterHandlerRan);
+    expectReport();
+  }
 }

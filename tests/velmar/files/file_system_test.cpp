@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -187,6 +189,63 @@ TEST_F(FileSystemTest, ReadsInOddChunkSizesReassembleTheFile) {
       gFileSystem->Close(h);
     }
   }
+}
+
+// An archive made by the common zip command (local extra fields longer than the central ones, stored
+// and deflated entries, directory entries) reads back whole, every entry, as whole files and as streams.
+TEST_F(FileSystemTest, AnArchiveWrittenByTheZipCommandReadsBackEveryEntry) {
+  std::mt19937 random(9);
+  std::string noise(3000, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  const std::map<std::string, std::string> files = {
+      {"sounds.ini", Noise(5000, 11)}, {"gfx/menu/bg.bmp", noise}, {"gfx/tiny.txt", "a"},
+      {"empty.txt", ""},               {"stored.txt", Noise(7000, 12)},
+  };
+  std::filesystem::create_directories(dir_ + "/src/gfx/menu");
+  for (const auto& [name, data] : files) WriteReal("src/" + name, data);
+  const std::string command = "cd '" + dir_ + "/src' && zip -q -r ../data.zip sounds.ini gfx empty.txt" +
+                              " && zip -q -0 ../data.zip stored.txt";
+  ASSERT_EQ(std::system(command.c_str()), 0) << "the zip command is needed (scripts/install-deps.sh)";
+
+  // The archive has what makes it differ from ours: both methods and longer local extra fields.
+  const std::string bytes = ReadReal("data.zip");
+  ZipReader* reader = ZipReader::OpenMemory(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  ASSERT_NE(reader, nullptr);
+  std::vector<std::string> names;
+  bool stored = false, deflated = false, extrasDiffer = false;
+  for (uint32_t n = 0; n < reader->EntryCount(); ++n) {
+    names.push_back(reader->EntryName(n));
+    ASSERT_EQ(ZipReader::Locate(reader, names.back().c_str()), ZipOk);
+    const ZipEntryInfo& info = reader->CurrentInfo();
+    if (info.uncompressedSize > 100) (info.method == 0 ? stored : deflated) = true;
+    const size_t local = info.localHeaderOffset;
+    ASSERT_LT(local + 30, bytes.size());
+    const uint16_t localExtra = static_cast<uint16_t>(static_cast<uint8_t>(bytes[local + 28]) |
+                                                      static_cast<uint8_t>(bytes[local + 29]) << 8);
+    if (localExtra != info.extraLength) extrasDiffer = true;
+  }
+  ZipReader::Close(reader);
+  EXPECT_TRUE(stored);
+  EXPECT_TRUE(deflated);
+  EXPECT_TRUE(extrasDiffer);
+
+  gFileSystem = new FileSystem();
+  size_t filesSeen = 0;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const bool directory = name.back() == '/';
+    auto found = files.find(name);
+    ASSERT_TRUE(directory || found != files.end());
+    const std::string& expected = directory ? std::string() : found->second;
+    filesSeen += directory ? 0 : 1;
+    const std::u16string wide(name.begin(), name.end());
+    EXPECT_TRUE(ReadWhole(wide.c_str()) == expected);
+    FileHandle* h = gFileSystem->Open(wide.c_str());
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(ReadHandle(h, {777}) == expected);
+    gFileSystem->Close(h);
+  }
+  EXPECT_EQ(filesSeen, files.size());
 }
 
 TEST_F(FileSystemTest, AStaleArchiveHandleReadsNothingAndClosesNothing) {

@@ -77,6 +77,40 @@ TEST(ZipReader, StoredAndDeflatedEntriesReadBackInAnyChunkSizes) {
   EXPECT_EQ(ZipReader::Close(nullptr), ZipBadArgument);
 }
 
+// The data follows the local header's own name and extra field, whatever lengths the central
+// directory records: the common zip tools write a 28-byte local extra field and a 24-byte central one.
+TEST(ZipReader, DataStartsAfterTheLocalHeadersOwnExtraField) {
+  std::string text = Pattern(20000, 6);
+  struct Case {
+    const char* what;
+    std::string local, central;
+  } cases[] = {
+      {"local extra longer", std::string(28, 'L'), std::string(24, 'C')},
+      {"local extra shorter", std::string(3, 'L'), std::string(40, 'C')},
+      {"only a local extra", std::string(9, 'L'), ""},
+      {"only a central extra", "", std::string(12, 'C')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZipWriter w;
+    w.SetExtraFields(c.local, c.central);
+    w.AddStored("stored.bin", text);
+    w.AddDeflated("gfx/deflated.bin", text);
+    w.AddStored("b.txt", "bee");
+    w.AddDeflated("empty.txt", "");
+    std::vector<uint8_t> zip = w.Finish();
+    ZipReader* reader = ZipReader::OpenMemory(zip.data(), static_cast<uint32_t>(zip.size()));
+    ASSERT_NE(reader, nullptr);
+    ASSERT_EQ(ZipReader::Locate(reader, "b.txt"), ZipOk);
+    EXPECT_EQ(reader->CurrentInfo().extraLength, c.central.size());  // the fixture differs as meant
+    EXPECT_TRUE(ReadEntryNamed(reader, "stored.bin") == text);
+    EXPECT_TRUE(ReadEntryNamed(reader, "gfx/deflated.bin") == text);
+    EXPECT_EQ(ReadEntryNamed(reader, "b.txt"), "bee");
+    EXPECT_EQ(ReadEntryNamed(reader, "empty.txt"), "");
+    ZipReader::Close(reader);
+  }
+}
+
 TEST(ZipReader, LookupIgnoresCaseAndSlashKindAndTheFirstMatchWins) {
   ZipWriter w;
   w.AddStored("data/menu/bg.bmp", "first");
@@ -256,6 +290,14 @@ const Damage kDamages[] = {
      [](std::vector<uint8_t>& z, const ZipWriter::Layout& l) {
        ZipPut16(z, l.centralHeaders[1] + 10, 0);
        ZipPut32(z, l.centralHeaders[1] + 24, 100000);
+     }},
+    {"bad local header signature", true, ZipBadArchive,
+     [](std::vector<uint8_t>& z, const ZipWriter::Layout& l) { z[l.localHeaders[1] + 2] = 9; }},
+    {"local extra field runs past the file", true, ZipBadArchive,
+     [](std::vector<uint8_t>& z, const ZipWriter::Layout& l) { ZipPut16(z, l.localHeaders[1] + 28, 0xFFFF); }},
+    {"local header cut by the central directory's end", true, ZipBadArchive,
+     [](std::vector<uint8_t>& z, const ZipWriter::Layout& l) {
+       ZipPut32(z, l.centralHeaders[1] + 42, l.endRecord - 10);
      }},
     {"deflated entry claiming 0xFFFFFFFE bytes", true, ZipBadArchive,
      [](std::vector<uint8_t>& z, const ZipWriter::Layout& l) { ZipPut32(z, l.centralHeaders[1] + 24, 0xFFFFFFFEu); }},

@@ -108,6 +108,68 @@ TEST_F(LayerDrawTest, RunLengthPicturesAreOnlyDrawnUnscaled) {
   EXPECT_TRUE(Untouched(DrawOne(RZ_HQZOOMED, 512, 0, def)));
 }
 
+// A row whose codes cover fewer pixels than the width draws its codes and leaves the rest of its width
+// as it was; it never reads on into the next row's codes.
+TEST_F(LayerDrawTest, RunLengthRowsShorterThanTheWidthDrawOnlyTheirCodes) {
+  constexpr Rgb565 A = 0xF800, B = 0x07E0;
+  const std::vector<std::vector<uint8_t>> rows = {{1, 1}, {254, 2, 4}, {}, {255, 1, 1}, {2, 2, 2, 2}};
+  std::vector<uint8_t> file = WriteRlRows(4, 5, {0, A, B}, {}, rows);
+  Image* image = DecodeImage(file.data(), static_cast<uint32_t>(file.size()), 0);
+  ASSERT_NE(image, nullptr);
+  gImageCache->Register(image);
+  SpriteDef* def = MakeDef(image, 0);
+  // What each row shows, from its codes alone ('.' the background left as it was).
+  const char* expected[] = {"AA..", "BBBB", "....", ".A..", "BBBB"};
+  for (uint32_t flags : {0u, static_cast<uint32_t>(RZ_ZOOMED)}) {
+    Canvas c = DrawOne(flags, ZoomOne, 0, def);
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 120; ++x) {
+        const bool inside = x >= 40 && x < 44 && y >= 30 && y < 35;
+        const char want = inside ? expected[y - 30][x - 40] : '.';
+        ASSERT_EQ(c.At(x, y), want == 'A' ? A : want == 'B' ? B : Background) << x << "," << y;
+      }
+    }
+  }
+}
+
+// A capture draws an RL picture that carries RZ_ZOOMED (as every UI element sprite does) as the screen
+// does: at 100 % unscaled, at another zoom not at all.
+TEST_F(LayerDrawTest, RenderToImageDrawsZoomFlaggedRunLengthPicturesAsTheScreenDoes) {
+  RlSpec spec;
+  spec.width = 8;
+  spec.height = 4;
+  spec.palette = {0x0000, 0xFFFF, 0x07E0};
+  for (int i = 0; i < 32; ++i) spec.pixels.push_back(i % 5 == 0 ? RlTransparent : 1 + i % 2);
+  std::vector<uint8_t> file = WriteRl(spec);
+  Image* image = DecodeImage(file.data(), static_cast<uint32_t>(file.size()), 0);
+  ASSERT_NE(image, nullptr);
+  gImageCache->Register(image);
+  SpriteDef* def = MakeDef(image, 0);
+  for (int32_t zoom : {ZoomOne, 2048}) {
+    SCOPED_TRACE(zoom);
+    SpriteLayer layer;
+    Sprite* sprite = new Sprite();
+    UseDef(sprite, def);
+    sprite->zoom = zoom;
+    layer.AddSprite(sprite, 5, 3, 0, 0, RZ_ZOOMED, 0);
+    Sprite capture;
+    capture.CreateBlank(50, 40);
+    Rgb565* pixels = capture.GetImage()->pixels;
+    for (int i = 0; i < 50 * 40; ++i) pixels[i] = Background;
+    layer.RenderToImage(&capture, 0, 0, 50, 40);
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 50; ++x) {
+        Rgb565 want = Background;
+        if (zoom == ZoomOne && x >= 5 && x < 13 && y >= 3 && y < 7) {
+          const int32_t p = spec.pixels[static_cast<size_t>((y - 3) * 8 + (x - 5))];
+          if (p != RlTransparent) want = spec.palette[static_cast<size_t>(p)];
+        }
+        ASSERT_EQ(pixels[y * 50 + x], want) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(LayerDrawTest, RenderToImageStaysInsideTheImage) {
   SpriteLayer layer;
   layer.SetPosition(500, 500);  // the layer's own position and scroll are not applied

@@ -242,6 +242,25 @@ TEST_F(SceneTest, AddingALayerTwiceKeepsOneEntry) {
   EXPECT_EQ(layer->scene, &other);
 }
 
+// Re-added at another z, a layer lies above or below others now: its area is marked to be drawn again.
+TEST_F(SceneTest, ReAddingALayerAtANewZMarksItsArea) {
+  ProbeLayer* below = new ProbeLayer();
+  ProbeLayer* layer = new ProbeLayer(0);  // takes neither size nor scroll: only the re-insertion marks
+  scene.AddLayer(below, 2);
+  scene.AddLayer(layer, 0);
+  layer->SetSize(64, 48);
+  scene.ResetDirty();
+  layer->fullRedrawPending = 0;
+  scene.AddLayer(layer, 5);
+  EXPECT_EQ(scene.layers.data[1].item, layer);
+  DirtyGrid expected;
+  expected.Reset(Rect{0, 0, 320, 240});
+  expected.AddRect(Rect{0, 0, 64, 48});
+  EXPECT_EQ(std::vector<uint32_t>(scene.dirtyGrid.rows, scene.dirtyGrid.rows + 32),
+            std::vector<uint32_t>(expected.rows, expected.rows + 32));
+  EXPECT_EQ(layer->fullRedrawPending, 1);
+}
+
 TEST_F(SceneTest, SetSizeResizesFollowingLayersAndClearsTheGrid) {
   ProbeLayer* follows = new ProbeLayer();
   ProbeLayer* fixed = new ProbeLayer(0);

@@ -164,6 +164,24 @@ TEST_F(SpriteLayerTest, EqualZKeepsInsertionOrderAndAMoveGoesLast) {
   EXPECT_EQ(b->z, 5u);
 }
 
+// Adding a sprite that is already in the layer moves it: the old rectangle is marked with the new one, so
+// no ghost of the old picture stays on screen. One taken from another layer is marked by that layer.
+TEST_F(SpriteLayerTest, AddingASpriteAgainMarksItsOldAndNewRectangles) {
+  Sprite* s = Add(0, 0);
+  layer->AddSprite(s, 200, 160, 0, 0, 0, 0);
+  EXPECT_EQ(Rows(scene.dirtyGrid), CellsOf({{0, 0, 10, 8}, {200, 160, 210, 168}}));
+  EXPECT_EQ(layer->Count(), 1);
+
+  SpriteLayer* other = new SpriteLayer();
+  scene.AddLayer(other, 1);
+  other->CollectDirty();
+  scene.ResetDirty();
+  other->AddSprite(s, 100, 80, 0, 0, 0, 0);
+  EXPECT_EQ(Rows(scene.dirtyGrid), CellsOf({{200, 160, 210, 168}, {100, 80, 110, 88}}));
+  EXPECT_EQ(layer->Count(), 0);
+  EXPECT_EQ(other->Count(), 1);
+}
+
 TEST_F(SpriteLayerTest, AddSpriteFramesAndFlags) {
   Sprite* keep = new Sprite();
   UseDef(keep, block);

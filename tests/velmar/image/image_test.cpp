@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -256,16 +257,13 @@ TEST(BmpImage, RejectsMalformedFiles) {
   with("8-bit index past the palette", [](BmpSpec& s) { s.pixels[5] = 4; });
   with("4-bit index past the palette", [](BmpSpec& s) { s.bitCount = 4; s.pixels[11] = 9; });
   {
+    // Cut short and claiming more than 4M pixels (2049 x 2048): memory the file never paid for.
     std::vector<uint8_t> f = WriteBmp(base());
-    f.resize(f.size() - 6);
-    cases.push_back({"truncated pixel data", f});
-  }
-  {
-    // The height field says 30000 rows; only 3 are there.
-    std::vector<uint8_t> f = WriteBmp(base());
-    f[22] = 0x30;
-    f[23] = 0x75;
-    cases.push_back({"more rows than the file holds", f});
+    f[18] = 0x01;
+    f[19] = 0x08;
+    f[22] = 0x00;
+    f[23] = 0x08;
+    cases.push_back({"cut short, more than 4M pixels", f});
   }
   cases.push_back({"unknown magic", {'G', 'I', 'F', '8', '9', 'a'}});
   cases.push_back({"one byte", {'B'}});
@@ -275,6 +273,94 @@ TEST(BmpImage, RejectsMalformedFiles) {
   }
   EXPECT_EQ(DecodeImage(nullptr, 0, 0), nullptr);
   EXPECT_NE(Decode(WriteBmp(base())), nullptr);  // the unchanged file is fine
+}
+
+// A file whose pixel data is cut short keeps its picture: the rows present (bottom-up in the file) are
+// decoded, of a row cut in the middle its whole pixels, and everything else is zero. Every cut of every
+// bit count, from the memory decoder and through a file handle.
+TEST(BmpImage, PixelDataCutShortKeepsTheRowsPresentAndLeavesTheRestZero) {
+  for (uint16_t bits : {4, 8, 16, 24, 32}) {
+    const int32_t width = 5, height = 4;
+    BmpSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.bitCount = bits;
+    if (bits <= 8) {
+      for (uint32_t i = 0; i < 16; ++i) spec.palette.push_back(Scramble(i + 3) & 0xFFFFFF);
+    }
+    for (int32_t i = 0; i < width * height; ++i) {
+      // Non-zero pixels, so that a zero can only mean "not in the file".
+      uint32_t v = Scramble(static_cast<uint32_t>(i) + 50u * bits);
+      if (bits <= 8) v = 1 + v % 15;
+      if (bits == 16) v = (v & 0x7FFF) | 0x0421;
+      if (bits == 24) v = (v & 0xFFFFFF) | 0x080808;
+      if (bits == 32) v |= 0x08080808;
+      spec.pixels.push_back(v);
+    }
+    const std::vector<uint8_t> whole = WriteBmp(spec);
+    const size_t stride = ((static_cast<size_t>(width) * bits + 31) / 32) * 4;
+    const size_t dataStart = whole.size() - stride * height;
+    for (size_t cut = dataStart; cut < whole.size(); ++cut) {
+      SCOPED_TRACE("bits " + std::to_string(bits) + ", " + std::to_string(cut - dataStart) + " data bytes");
+      const std::vector<uint8_t> file(whole.begin(), whole.begin() + static_cast<long>(cut));
+      for (int pass = 0; pass < 2; ++pass) {
+        ImagePtr image = pass == 0 ? Decode(file) : LoadThroughFileSystem(file);
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->width, width);
+        ASSERT_EQ(image->height, height);
+        for (int32_t y = 0; y < height; ++y) {
+          // Picture row y is file row height - 1 - y; its bytes in the file, and the pixels they hold whole.
+          const size_t rowStart = static_cast<size_t>(height - 1 - y) * stride;
+          const size_t present = cut - dataStart > rowStart ? std::min(cut - dataStart - rowStart, stride) : 0;
+          const size_t pixelsPresent = std::min<size_t>(width, present * 8 / bits);
+          for (int32_t x = 0; x < width; ++x) {
+            const uint32_t v = spec.pixels[static_cast<size_t>(y * width + x)];
+            const bool there = static_cast<size_t>(x) < pixelsPresent;
+            const uint16_t expected =
+                !there ? 0 : bits <= 8 ? Expect565(spec.palette[v]) : bits == 16 ? Expect565From555(v) : Expect565(v);
+            ASSERT_EQ(image->pixels[y * width + x], expected) << x << "," << y;
+            if (bits == 32) {
+              const uint32_t a = v >> 24;
+              ASSERT_EQ(image->alpha[y * width + x], !there ? 0 : a >= 251 ? 32 : a / 8) << x << "," << y;
+            }
+          }
+        }
+      }
+    }
+  }
+  {
+    // The height field says 30000 rows, the file holds 3: the picture's last 3 rows.
+    BmpSpec spec;
+    spec.width = 4;
+    spec.height = 3;
+    spec.pixels = {0x102030, 0x405060, 0x708090, 0xA0B0C0, 1, 2, 3, 4, 0xFFFFFF, 0x808080, 0x404040, 0x202020};
+    std::vector<uint8_t> f = WriteBmp(spec);
+    f[22] = 0x30;
+    f[23] = 0x75;
+    ImagePtr image = Decode(f);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->height, 30000);
+    for (int32_t i = 0; i < 12; ++i) {
+      EXPECT_EQ(image->pixels[(30000 - 3) * 4 + i], Expect565(spec.pixels[static_cast<size_t>(i)])) << i;
+    }
+    EXPECT_EQ(image->pixels[0], 0);
+    EXPECT_EQ(image->pixels[(30000 - 3) * 4 - 1], 0);
+  }
+  {
+    // 2048 x 2048 (4M pixels, the most a short file may claim) with one row present.
+    BmpSpec spec;
+    spec.width = 2048;
+    spec.height = 1;
+    spec.pixels.assign(2048, 0x00FF00);
+    std::vector<uint8_t> f = WriteBmp(spec);
+    f[22] = 0x00;
+    f[23] = 0x08;
+    ImagePtr image = Decode(f);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->height, 2048);
+    EXPECT_EQ(image->pixels[2047 * 2048 + 17], Expect565(0x00FF00));
+    EXPECT_EQ(image->pixels[2046 * 2048 + 17], 0);
+  }
 }
 
 // ---- RL
@@ -400,7 +486,6 @@ TEST(RlImage, RejectsMalformedFiles) {
       {"run index at the palette count", rows({{254, 3, 4}})},
       {"run cut off at the row end", rows({{1, 1, 254, 2}, {1, 1, 1, 1}})},
       {"transparent run cut off at the row end", rows({{1, 1, 1, 255}, {1, 1, 1, 1}})},
-      {"row shorter than the width", rows({{1, 1, 1}})},
       {"row longer than the width", rows({{1, 1, 1, 1, 1}})},
       {"run past the width", rows({{254, 1, 5}})},
   };
@@ -430,6 +515,20 @@ TEST(RlImage, RejectsMalformedFiles) {
     EXPECT_EQ(Decode(c.file), nullptr) << c.what;
   }
   EXPECT_NE(Decode(rows({{1, 1, 255, 2}, {254, 0, 4}})), nullptr);  // well-formed rows are fine
+}
+
+// A row whose codes cover fewer pixels than the width loads as it is (it draws only its own codes);
+// the rows keep their offsets.
+TEST(RlImage, RowsCoveringFewerPixelsThanTheWidthLoad) {
+  const std::vector<std::vector<uint8_t>> rows = {{1, 1}, {254, 2, 4}, {}, {255, 1, 1}, {0}};
+  std::vector<uint8_t> file = WriteRlRows(4, 5, {0, 0x1111, 0x2222}, {}, rows);
+  ImagePtr image = Decode(file);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->width, 4);
+  EXPECT_EQ(image->height, 5);
+  // Palette 6 bytes, a table of 5 one-byte lengths, then the rows back to back.
+  const uint32_t expected[] = {11, 13, 16, 16, 19};
+  for (uint32_t r = 0; r < 5; ++r) EXPECT_EQ(image->rowOffsets[r], expected[r]) << r;
 }
 
 TEST(OutlineImage, KeyPixelsNextToContentTakeTheOutlineColour) {

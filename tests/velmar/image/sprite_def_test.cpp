@@ -170,6 +170,25 @@ TEST_F(SpriteDefTest, AMissingOrUndecodablePictureIsFatalUnderTheCombinedName) {
   EXPECT_EQ(HeadlessMessageBoxes()[0].text, u"Failed to open file:\nmenu/bad.bmp\nexiting application.");
 }
 
+// A picture that exists but whose pixel data is cut short is not a missing file: the description loads
+// with the rows the file holds.
+TEST_F(SpriteDefTest, APictureCutShortStillLoads) {
+  std::vector<uint8_t> bmp = Bmp(4, 3, 0x00FF00);
+  bmp.resize(bmp.size() - 12);  // the top row (last in the file) is gone
+  files_->Put("menu/cut.bmp", bmp);
+  files_->Put("menu/cut.spr", WriteSpr(Spr("cut.bmp")));
+  int64_t exit = FatalExitOf(u"menu/cut.spr");
+  EXPECT_EQ(exit, -1);
+  EXPECT_TRUE(HeadlessMessageBoxes().empty());
+  ASSERT_GE(gImageCache->Find(u"menu/cut.bmp", LoadColorCorrect), 0);
+  SpriteDef* def = Load(u"menu/cut.spr");
+  ASSERT_NE(def, nullptr);
+  ASSERT_NE(def->image, nullptr);
+  EXPECT_EQ(def->image->height, 3);
+  EXPECT_EQ(def->image->pixels[0], 0);           // the top row is missing
+  EXPECT_EQ(def->image->pixels[4 * 2], 0x07E0);  // the bottom row is there
+}
+
 TEST_F(SpriteDefTest, ANameTooLongForTheFileSystemIsFatalWithoutAnOverrun) {
   std::string longName(300, 'p');
   files_->Put("menu/long.spr", WriteSpr(Spr(longName)));

@@ -3,6 +3,7 @@
 #include "velmar/sound/sound_manager.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <cstdint>
 #include <map>
@@ -217,31 +218,47 @@ TEST_F(SoundManagerTest, UnloadFreesTheSampleAndTheNextPlayReadsAgain) {
   EXPECT_EQ(kit->LiveSamples(), 0);
 }
 
-// A kit whose sample release faults: the manager swallows it and the cache stays consistent.
+// A kit whose sample release faults after freeing: a real processor fault (a write to a page that allows no
+// access) or an exception. The manager swallows either and the cache stays consistent.
 class FaultingFreeKit : public RecordingAudioKit {
  public:
+  explicit FaultingFreeKit(bool processorFault) : processorFault_(processorFault) {
+    page_ = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  }
+  ~FaultingFreeKit() override { munmap(page_, 4096); }
   void FreeSample(AudioSample* sample) override {
     RecordingAudioKit::FreeSample(sample);
-    throw std::runtime_error("fault inside the kit");
+    ++faults;
+    if (processorFault_) *static_cast<volatile int*>(page_) = 1;
+    else throw std::runtime_error("fault inside the kit");
   }
+  int faults = 0;
+
+ private:
+  bool processorFault_;
+  void* page_;
 };
 
 TEST_F(SoundManagerTest, FaultWhileFreeingASampleIsSwallowed) {
-  FaultingFreeKit faulty;
-  SelectAudioKit(&faulty);
-  manager = new SoundManager;
-  manager->Configure(2, 192, 192);
-  manager->PreloadSample(u"sfx/pop.wav");
-  manager->PreloadSample(u"sfx/ding.wav");
-  manager->PreloadSample(u"sfx/none.wav");
-  EXPECT_NO_THROW(manager->UnloadSample(u"sfx/pop.wav"));
-  EXPECT_EQ(manager->samples.count, 2);
-  EXPECT_NO_THROW(manager->UnloadAllSamples());
-  EXPECT_EQ(manager->samples.count, 0);
-  EXPECT_EQ(faulty.LiveSamples(), 0);
-  delete manager;
-  manager = nullptr;
-  SelectAudioKit(nullptr);
+  for (bool processorFault : {true, false}) {
+    SCOPED_TRACE(processorFault ? "processor fault" : "exception");
+    FaultingFreeKit faulty(processorFault);
+    SelectAudioKit(&faulty);
+    manager = new SoundManager;
+    manager->Configure(2, 192, 192);
+    manager->PreloadSample(u"sfx/pop.wav");
+    manager->PreloadSample(u"sfx/ding.wav");
+    manager->PreloadSample(u"sfx/none.wav");
+    EXPECT_NO_THROW(manager->UnloadSample(u"sfx/pop.wav"));
+    EXPECT_EQ(manager->samples.count, 2);
+    EXPECT_NO_THROW(manager->UnloadAllSamples());
+    EXPECT_EQ(manager->samples.count, 0);
+    EXPECT_EQ(faulty.LiveSamples(), 0);
+    EXPECT_EQ(faulty.faults, 2);  // the missing file has no sample to free
+    delete manager;
+    manager = nullptr;
+    SelectAudioKit(nullptr);
+  }
 }
 
 // ---- starting and stopping ----

@@ -229,6 +229,24 @@ TEST_F(UiElementTest, HitTestsOnRunLengthPicturesMissTheirTransparentPixels) {
   }
 }
 
+// A row whose codes cover fewer pixels than the width is transparent past its codes: the hit test does
+// not read on into the next row's.
+TEST_F(UiElementTest, HitTestsPastTheCodesOfAShortRunLengthRowMiss) {
+  files_->Put("gfx/short.rl", WriteRlRows(6, 2, {0x1234, 0x4321}, {}, {{1, 1}, {254, 1, 6}}));
+  SprSpec spec;
+  spec.bmp = "short.rl";
+  spec.defFlags = "TRANS_COLOR";
+  files_->Put("gfx/short.spr", WriteSpr(spec));
+  UiWriter ui;
+  ui.Section("PAGE_S").Picture("BUTTON", "s", "gfx/short.spr", 50, 60, 0);
+  UiPageManager* m = LoadUi(ui.Text());
+  UiElement* e = m->FindElementInPage("PAGE_S", "s");
+  for (int32_t dx = 0; dx < 6; ++dx) {
+    EXPECT_EQ(e->HitTest(50 + dx, 60, 1), dx < 2 ? 1 : 0) << dx;
+    EXPECT_EQ(e->HitTest(50 + dx, 61, 1), 1) << dx;
+  }
+}
+
 // The position a blend reaches after n of its updates: start plus n single-precision steps.
 int32_t BlendedPixels(int32_t start, int32_t target, int32_t frames, int32_t updates) {
   const float step = static_cast<float>(target - start) / static_cast<float>(frames);

@@ -10,6 +10,7 @@
 #endif
 
 #include "device/gapi.h"
+#include "device/structured_exceptions.h"
 #include "velmar/gfx/dirty_grid.h"
 #include "velmar/platform/win32/ce/display_surface.h"
 #include "velmar/system/fatal_error.h"
@@ -416,16 +417,17 @@ uint8_t* BeginFrame() {
   return static_cast<uint8_t*>(GXBeginDraw());
 }
 
-}  // namespace
+// The presenter's fatal report of a fault while the frame is written.
+[[noreturn]] void ReportPresentFault() {
+  FatalAssert(u"platform\\win32\\ce\\vlsurface_wince", 751, u"Exception in EndPaint", "", "");
+}
 
-void DisplaySurface::Present(DirtyGrid* grid) {
+// One present, run under the presenter's fault guard.
+void PresentFrame(DisplaySurface* surface, DirtyGrid* grid) {
   uint8_t* frame = BeginFrame();
-  if (frame == nullptr) {
-    // Writing through a missing frame buffer faults on the device, and the fault ends the program with
-    // this report; here the fault is seen before it happens.
-    FatalAssert(u"platform\\win32\\ce\\vlsurface_wince", 751, u"Exception in EndPaint", "", "");
-  }
-  const int32_t w = width, h = height;
+  Rgb565* const pixels = surface->pixels;
+  const int32_t pitch = surface->pitch;
+  const int32_t w = surface->width, h = surface->height;
   const int32_t o = gDeviceDisplayMode == DisplayModeFixedLandscape ? OrientationNone : EffectiveOrientation();
   const PixelView source = BackBufferView(pixels, w, h, pitch, o);
   PixelView destination;
@@ -462,6 +464,9 @@ void DisplaySurface::Present(DirtyGrid* grid) {
     grid->MarkAll();
     grid->GetRects(&list, bounds);
   }
+  // Without a frame buffer (the display is gone) the first write would fault and end the program through
+  // the guard's report; the same report is given before that write. With nothing to write, nothing happens.
+  if (frame == nullptr && list.count > 0) ReportPresentFault();
   // The block copy of a whole frame starts at the origin, so only the whole picture may take it.
   const bool wholeFrame = list.count == 1 && list.rects[0].left == 0 && list.rects[0].top == 0 &&
                           list.rects[0].right * list.rects[0].bottom == w * h;
@@ -485,4 +490,27 @@ void DisplaySurface::Present(DirtyGrid* grid) {
   } else if (doubling) {
     std::memcpy(gCompareCache, pixels, static_cast<size_t>(whole) * 2);
   }
+}
+
+struct PresentCall {
+  DisplaySurface* surface;
+  DirtyGrid* grid;
+};
+
+intptr_t RunPresent(void* argument) {
+  const PresentCall* call = static_cast<const PresentCall*>(argument);
+  PresentFrame(call->surface, call->grid);
+  return 0;
+}
+
+int PresentExceptionFilter(const ExceptionInfo*) { return EXCEPTION_EXECUTE_HANDLER; }
+
+// A fault while the frame is written ends the program with the presenter's own report.
+intptr_t PresentExceptionHandler(void*) { ReportPresentFault(); }
+
+}  // namespace
+
+void DisplaySurface::Present(DirtyGrid* grid) {
+  PresentCall call{this, grid};
+  RunGuarded(RunPresent, &call, PresentExceptionFilter, PresentExceptionHandler);
 }
