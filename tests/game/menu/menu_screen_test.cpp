@@ -167,7 +167,8 @@ TEST_F(MenuScreenTest, HighScorePageShowsTheStoredTable) {
   Start();
   Enter(1);
   ASSERT_EQ(PageName(), "PAGE_HIGHSCORE");
-  const char* names[] = {"ZUB", "ANNA", "BO", "X", "ABCDEFGHIJK"};
+  // All twelve letters show: the name is read up to the end of its field, never past it.
+  const char* names[] = {"ZUB", "ANNA", "BO", "X", "ABCDEFGHIJKL"};
   for (int n = 1; n <= 5; ++n) {
     SCOPED_TRACE(n);
     const std::string k = std::to_string(n);
