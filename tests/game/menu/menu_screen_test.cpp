@@ -366,15 +366,34 @@ TEST_F(MenuScreenTest, ExitSavesTheSettingsAndStartsTheExitSequence) {
   gCurrentScreen = nullptr;
 }
 
-TEST_F(MenuScreenTest, AMissingPageFileLeavesAMenuWithoutPages) {
-  Start(false);
-  Enter(0);
-  EXPECT_EQ(menu->pages.currentPage, nullptr);
-  for (int i = 0; i < 12; ++i) menu->Update();
-  for (MenuBalloon* b : menu->balloons) EXPECT_EQ(b->sprite->alpha, 0);
-  Tap(menu, 15, 15);
-  EXPECT_EQ(menu->OnKey(InputKeyDown, GameKeyReturn, 0), 1);
-  EXPECT_EQ(gCurrentScreen, menu);
+TEST_F(MenuScreenTest, APageFileThatIsMissingOrYieldsNoPageIsTheMissingFileReport) {
+  // A menu without a page would take no key and no tap, for good.
+  struct Case {
+    const char* what;
+    bool put;
+    std::string text;
+  };
+  const Case cases[] = {{"missing", false, ""}, {"not ini text", true, std::string("\x01\x02 garbage \xff", 13)},
+                        {"no section", true, "just = \"a line\"\r\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fatalExpected = true;
+    TearDown();
+    SetUp();
+    fatalExpected = true;
+    if (c.put) files->Put("menu_ui.ini", c.text);
+    Start(false);
+    UINT code = 99;
+    try {
+      gGame->ChangeScreen("MENUSCREEN", 0);
+    } catch (const HeadlessExit& exit) {
+      code = exit.code;
+    }
+    EXPECT_EQ(code, 0u);
+    std::vector<HeadlessMessageBox> boxes = HeadlessMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"Failed to open file:\nmenu_ui.ini\nexiting application.");
+  }
 }
 
 TEST_F(MenuScreenTest, OddPageAndBalloonFilesAreTakenSafely) {
