@@ -38,16 +38,14 @@ constexpr const char16_t* SettingsFileName = u"settings.dat";
 constexpr const char16_t* ProfileFileName = u"profile.dat";
 constexpr const char16_t* HighScoreFileName = u"highscores.dat";
 
-constexpr int32_t ProfileNameSize = 16;    // NUL-terminated, at most 7 letters from the name entry
-constexpr int32_t HighScoreNameSize = 12;  // NUL-terminated, at most 11 characters
-// The rolling score counter shows five digits; no stored score can be larger.
-constexpr int32_t ScoreMax = 99999;
-// Upper bound of the week and level counters read from a file, far beyond any real career, so that a
-// damaged file cannot make them overflow.
+// Name fields: the game writes them NUL-terminated (at most 7 letters from the name entry, at most 11
+// characters in a high-score entry); a stored name may fill its field, and readers stop at its end.
+constexpr int32_t ProfileNameSize = 16;
+constexpr int32_t HighScoreNameSize = 12;
+// Upper bound of the counters the game adds to (weeks, ratings, the week's sum, the practice level) read
+// from a file, far beyond any real career, so that a damaged file cannot make them overflow.
 constexpr int32_t CounterMax = 99999;
 constexpr int32_t StrikesMax = 3;
-constexpr int32_t CareerGameMax = 5;  // 1 puzzle .. 5 balloon
-constexpr int32_t WeekSumMax = 500;   // five results of at most 100
 
 // Volumes and screen orientation. Written by Game::LoadSettings (defaults) and Game::SaveSettings.
 struct GameSettings {
