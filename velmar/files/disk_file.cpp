@@ -10,10 +10,6 @@ DiskFile* DiskFileOpenRead(const char16_t* path) {
   return path[0] == 0 ? nullptr : reinterpret_cast<DiskFile*>(FileOpenW(path, "rb"));
 }
 
-DiskFile* DiskFileOpenWrite(const char16_t* path) {
-  return path[0] == 0 ? nullptr : reinterpret_cast<DiskFile*>(FileOpenW(path, "wb"));
-}
-
 DiskFile* DiskFileCreateNew(const char16_t* path) {
   return path[0] == 0 ? nullptr : reinterpret_cast<DiskFile*>(FileOpenW(path, "wbx"));
 }
