@@ -22,8 +22,10 @@ constexpr int FILE_SEEK_END = 2;
 
 // Opens a file. The mode is that of the C library: "r" read, "w" create or truncate for writing, "a" append
 // (created when missing), each optionally with "+" (read and write) and with "b" or "t" (both binary: text is
-// written as it is, with no line-end translation). Returns null on failure (missing file, not a regular file,
-// bad name or mode).
+// written as it is, with no line-end translation). "w" may also carry "x" (as in "wbx"): the file is created new,
+// and the open fails when any entry of that name exists already, a link included (whether or not it leads
+// anywhere), so that no link is ever followed. Returns null on failure (missing file, not a regular file, bad
+// name or mode).
 DeviceFile* FileOpenW(LPCWSTR name, const char* mode);
 
 // Reads up to count bytes; returns the number read (0 at the end or on error).
@@ -42,6 +44,10 @@ int32_t FileTell(DeviceFile* file);
 // Writes out buffered data and closes; returns 0 on success, -1 when the data could not be written. A null file
 // gives -1.
 int32_t FileClose(DeviceFile* file);
+
+// 1 when the game directory holds an entry of that name (a file, a folder, a link even when it leads nowhere,
+// anything else), 0 otherwise.
+int32_t FileExistsW(LPCWSTR name);
 
 // Removes a regular file; returns 0 on success, -1 otherwise.
 int32_t FileDelete(LPCWSTR name);

@@ -1,6 +1,6 @@
 // The three save files over arbitrary bytes, read the way the game reads them at start (through a file
-// system whose only source holds the input under all three names), and every value checked against the
-// range the screens rely on.
+// system whose only source holds the input under all three names), and the values held where a stored
+// value would lead to a fault checked.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,8 +15,6 @@ namespace {
 void Check(bool ok) {
   if (!ok) std::abort();
 }
-
-bool Terminated(const char* field, int32_t size) { return std::memchr(field, 0, static_cast<size_t>(size)) != nullptr; }
 
 }  // namespace
 
@@ -37,26 +35,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t* image = ReadSaveFile(SettingsFileName, &length);
   settings.Decode(image, length);
   MemFree(image);
-  Check(settings.musicVolume >= 0 && settings.musicVolume <= VolumeFull);
-  Check(settings.soundVolume >= 0 && settings.soundVolume <= VolumeFull);
+  // Volumes are taken as stored; only the orientation is held.
   Check(settings.orientation == 2 || settings.orientation == 4);
 
   PlayerProfile profile;
-  Check(Terminated(profile.name, ProfileNameSize));
-  Check(profile.careerScore >= 0 && profile.careerScore <= ScoreMax);
-  Check(profile.careerGame >= 0 && profile.careerGame <= CareerGameMax);
-  Check(profile.week >= 1 && profile.week <= CounterMax);
-  Check(profile.strikes >= 0 && profile.strikes <= StrikesMax);
-  Check(profile.weekSum >= 0 && profile.weekSum <= WeekSumMax);
-  Check(profile.playMode == PlayModeCareer || profile.playMode == PlayModePractice);
-  Check(profile.practiceLevel >= 1 && profile.practiceScore >= 0 && profile.practiceScore <= ScoreMax);
+  // Taken as stored but for what would lead to a fault: strikes beyond the third, and counters the game
+  // adds to near their overflow.
+  Check(profile.strikes <= StrikesMax);
+  Check(profile.week <= CounterMax && profile.weekSum <= CounterMax && profile.practiceLevel <= CounterMax);
+  Check(profile.lazyWeeks <= CounterMax && profile.juniorWeeks <= CounterMax && profile.seniorWeeks <= CounterMax &&
+        profile.leaderWeeks <= CounterMax);
   Check(ChooseCareerTitle(profile) >= CareerTitleLazy && ChooseCareerTitle(profile) <= CareerTitleLeader);
 
   HighScoreTable table;
   for (const HighScoreEntry& e : table.entries) {
-    Check(Terminated(e.name, HighScoreNameSize));
-    Check(e.score <= static_cast<uint32_t>(ScoreMax));
-    Check(e.week >= 1 && e.week <= CounterMax);
+    // The title picks an icon frame; name, score and week are as stored.
     Check(e.title >= CareerTitleLazy && e.title <= CareerTitleLeader);
   }
   HighScoreEntry entry{};

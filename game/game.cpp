@@ -172,7 +172,9 @@ void Game::LoadSettings() {
   uint8_t* data = ReadSaveFile(SettingsFileName, &length);
   int32_t ok = settings.Decode(data, length);
   MemFree(data);
-  if (!ok) {
+  if (KeepUnreadableSaveFile(SettingsFileName, data != nullptr)) {
+    settings.SetDefaults();
+  } else if (!ok) {
     settings.SetDefaults();
     SaveSettings();
   }

@@ -1,9 +1,11 @@
 // The save files: fixed little-endian images of the three records, read once at start and written whole.
 #include "game/saved_data.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "velmar/core/mem_alloc.h"
+#include "velmar/core/strings.h"
 #include "velmar/core/types.h"
 #include "velmar/files/file_system.h"
 #include "velmar/gfx/sprite_tools.h"
@@ -28,13 +30,9 @@ void WriteU32(uint8_t* p, uint32_t v) {
 }
 void WriteI32(uint8_t* p, int32_t v) { WriteU32(p, static_cast<uint32_t>(v)); }
 
-int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
-// Copies a name field and makes sure it ends within the field: a field without a NUL loses its last byte.
-void CopyName(char* out, const uint8_t* in, int32_t size) {
-  std::memcpy(out, in, static_cast<size_t>(size));
-  out[size - 1] = 0;
-}
+// Counters the game adds to (weeks, week ratings, the week's sum) are held below this, so that no
+// stored value can make an addition overflow; everything else is taken as stored.
+int32_t HoldBelow(int32_t v, int32_t hi) { return v > hi ? hi : v; }
 
 // Bounded copy of a NUL-terminated text into a field of size bytes, the rest zero.
 void SetName(char* out, int32_t size, const char* text) {
@@ -65,8 +63,46 @@ uint32_t CopyFromBuffer(void* destination, const void* source, uint32_t length) 
   return length;
 }
 
+namespace {
+
+// The save files that exist but could not be read at start: they are never written over while the
+// program runs (the player's career may still be in them).
+constexpr int32_t SaveFileCount = 3;
+const char16_t* const SaveFileNames[SaveFileCount] = {SettingsFileName, ProfileFileName, HighScoreFileName};
+int32_t gSaveFileKept[SaveFileCount] = {};
+
+int32_t SaveFileIndex(const char16_t* name) {
+  for (int32_t i = 0; i < SaveFileCount; ++i) {
+    const char16_t* a = SaveFileNames[i];
+    const char16_t* b = name;
+    while (*a != 0 && *a == *b) ++a, ++b;
+    if (*a == 0 && *b == 0) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int32_t KeepUnreadableSaveFile(const char16_t* name, int32_t readSomething) {
+  int32_t index = SaveFileIndex(name);
+  int32_t kept = !readSomething && gFileSystem != nullptr && gFileSystem->Probe(name, 0) == FileResultReadError;
+  if (index >= 0) gSaveFileKept[index] = kept;
+  if (kept) {
+    char narrow[64];
+    WideToNarrowBounded(name, narrow, sizeof narrow);
+    std::fprintf(stderr, "%s exists but cannot be read: playing with the defaults, the file is left as it is\n",
+                 narrow);
+  }
+  return kept;
+}
+
+int32_t IsSaveFileKept(const char16_t* name) {
+  int32_t index = SaveFileIndex(name);
+  return index >= 0 ? gSaveFileKept[index] : 0;
+}
+
 void WriteSaveFile(const char16_t* name, const void* data, uint32_t length) {
-  if (gFileSystem == nullptr) return;
+  if (gFileSystem == nullptr || IsSaveFileKept(name)) return;
   gFileSystem->WriteWholeFile(name, data, length, 0);
 }
 
@@ -91,8 +127,8 @@ void GameSettings::SetDefaults() {
 
 int32_t GameSettings::Decode(const uint8_t* data, uint32_t size) {
   if (data == nullptr || size != SettingsFileSize) return 0;
-  musicVolume = Clamp(ReadI32(data + 0), 0, VolumeFull);
-  soundVolume = Clamp(ReadI32(data + 4), 0, VolumeFull);
+  musicVolume = ReadI32(data + 0);
+  soundVolume = ReadI32(data + 4);
   int32_t code = ReadI32(data + 8);
   // Only the two turned pictures can be chosen on the settings page; any other code would leave the
   // player without a way to turn the screen.
@@ -135,29 +171,34 @@ void PlayerProfile::Load() {
   uint8_t* data = ReadSaveFile(ProfileFileName, &length);
   int32_t ok = Decode(data, length);
   MemFree(data);
-  if (!ok) Reset();
+  if (KeepUnreadableSaveFile(ProfileFileName, data != nullptr)) {
+    SetDefaults();
+  } else if (!ok) {
+    Reset();
+  }
 }
 
 int32_t PlayerProfile::Decode(const uint8_t* data, uint32_t size) {
   if (data == nullptr || size != ProfileFileSize) return 0;
-  CopyName(name, data, ProfileNameSize);
-  careerScore = Clamp(ReadI32(data + 16), 0, ScoreMax);
+  // The name is kept as stored; every reader copies it bounded by its field.
+  std::memcpy(name, data, ProfileNameSize);
+  careerScore = ReadI32(data + 16);
   // A step outside 1..5 means no game was entered: the menu's CONTINUE then does nothing.
   careerGame = ReadI32(data + 20);
-  if (careerGame < 0 || careerGame > CareerGameMax) careerGame = 0;
-  week = Clamp(ReadI32(data + 24), 1, CounterMax);
-  freshProfile = ReadI32(data + 28) != 0 ? 1 : 0;
-  reserved = 0;
-  weekSum = Clamp(ReadI32(data + 36), 0, WeekSumMax);
-  strikes = Clamp(ReadI32(data + 40), 0, StrikesMax);
-  lazyWeeks = Clamp(ReadI32(data + 44), 0, CounterMax);
-  juniorWeeks = Clamp(ReadI32(data + 48), 0, CounterMax);
-  seniorWeeks = Clamp(ReadI32(data + 52), 0, CounterMax);
-  leaderWeeks = Clamp(ReadI32(data + 56), 0, CounterMax);
-  playMode = ReadI32(data + 60) == PlayModePractice ? PlayModePractice : PlayModeCareer;
-  practiceLevel = Clamp(ReadI32(data + 64), 1, CounterMax);
-  practiceScore = Clamp(ReadI32(data + 68), 0, ScoreMax);
-  practiceFailed = ReadI32(data + 72) != 0 ? 1 : 0;
+  week = HoldBelow(ReadI32(data + 24), CounterMax);
+  freshProfile = ReadI32(data + 28);
+  reserved = ReadI32(data + 32);
+  weekSum = HoldBelow(ReadI32(data + 36), CounterMax);
+  // More than three strikes would never end the career: the third strike is what ends it.
+  strikes = HoldBelow(ReadI32(data + 40), StrikesMax);
+  lazyWeeks = HoldBelow(ReadI32(data + 44), CounterMax);
+  juniorWeeks = HoldBelow(ReadI32(data + 48), CounterMax);
+  seniorWeeks = HoldBelow(ReadI32(data + 52), CounterMax);
+  leaderWeeks = HoldBelow(ReadI32(data + 56), CounterMax);
+  playMode = ReadI32(data + 60);
+  practiceLevel = HoldBelow(ReadI32(data + 64), CounterMax);
+  practiceScore = ReadI32(data + 68);
+  practiceFailed = ReadI32(data + 72);
   return 1;
 }
 
@@ -201,7 +242,9 @@ void HighScoreTable::Load() {
   uint8_t* data = ReadSaveFile(HighScoreFileName, &length);
   int32_t ok = Decode(data, length);
   MemFree(data);
-  if (!ok) {
+  if (KeepUnreadableSaveFile(HighScoreFileName, data != nullptr)) {
+    SetDefaults();
+  } else if (!ok) {
     SetDefaults();
     Save();
   }
@@ -212,10 +255,11 @@ int32_t HighScoreTable::Decode(const uint8_t* data, uint32_t size) {
   for (int32_t i = 0; i < HighScoreCount; ++i) {
     const uint8_t* p = data + HighScoreEntrySize * i;
     HighScoreEntry& e = entries[i];
-    CopyName(e.name, p, HighScoreNameSize);
-    uint32_t score = ReadU32(p + 12);
-    e.score = score > static_cast<uint32_t>(ScoreMax) ? static_cast<uint32_t>(ScoreMax) : score;
-    e.week = Clamp(ReadI32(p + 16), 1, CounterMax);
+    // Name, score and week as stored; the menu copies the name bounded by its field.
+    std::memcpy(e.name, p, HighScoreNameSize);
+    e.score = ReadU32(p + 12);
+    e.week = ReadI32(p + 16);
+    // The title picks a frame of the row's icon: one outside 0..3 would pick none.
     int32_t title = ReadI32(p + 20);
     e.title = (title >= CareerTitleLazy && title <= CareerTitleLeader) ? title : CareerTitleLazy;
   }

@@ -3,9 +3,12 @@
 // 76 bytes) and "highscores.dat" (HighScoreTable, 120 bytes). The records live in the Game object while the
 // program runs; the files are read once at start and only written after that.
 //
-// The files are outside input: a missing, short, long or damaged file gives the defaults (written back at
-// once), and every value read from a file of the right size is held to what the screens can use, so no
-// stored value can index past a table or overflow a counter.
+// The files are outside input: a missing, short or long file gives the defaults (written back at once); a
+// file that exists but cannot be read gives the defaults in memory only and is never written over. Values
+// read from a file of the right size are taken as stored, but for the holds that keep the game from a
+// fault: an orientation other than 2 or 4, more than three strikes, a counter the game adds to near its
+// overflow, a high-score title that names no icon frame. Names are kept as stored in their fields, and
+// every reader copies them bounded by the field.
 #pragma once
 
 #include <cstdint>
@@ -35,16 +38,14 @@ constexpr const char16_t* SettingsFileName = u"settings.dat";
 constexpr const char16_t* ProfileFileName = u"profile.dat";
 constexpr const char16_t* HighScoreFileName = u"highscores.dat";
 
-constexpr int32_t ProfileNameSize = 16;    // NUL-terminated, at most 7 letters from the name entry
-constexpr int32_t HighScoreNameSize = 12;  // NUL-terminated, at most 11 characters
-// The rolling score counter shows five digits; no stored score can be larger.
-constexpr int32_t ScoreMax = 99999;
-// Upper bound of the week and level counters read from a file, far beyond any real career, so that a
-// damaged file cannot make them overflow.
+// Name fields: the game writes them NUL-terminated (at most 7 letters from the name entry, at most 11
+// characters in a high-score entry); a stored name may fill its field, and readers stop at its end.
+constexpr int32_t ProfileNameSize = 16;
+constexpr int32_t HighScoreNameSize = 12;
+// Upper bound of the counters the game adds to (weeks, ratings, the week's sum, the practice level) read
+// from a file, far beyond any real career, so that a damaged file cannot make them overflow.
 constexpr int32_t CounterMax = 99999;
 constexpr int32_t StrikesMax = 3;
-constexpr int32_t CareerGameMax = 5;  // 1 puzzle .. 5 balloon
-constexpr int32_t WeekSumMax = 500;   // five results of at most 100
 
 // Volumes and screen orientation. Written by Game::LoadSettings (defaults) and Game::SaveSettings.
 struct GameSettings {
@@ -55,7 +56,7 @@ struct GameSettings {
   // 192, 192, 2.
   void SetDefaults();
   // Fills the record from a file image; 0 (and the record untouched) unless size is exactly 12. Volumes
-  // are held to 0..256 and an orientation other than 2 or 4 becomes 2.
+  // are taken as stored; an orientation other than 2 or 4 becomes 2.
   int32_t Decode(const uint8_t* data, uint32_t size);
   // The 12-byte file image.
   void Encode(uint8_t out[SettingsFileSize]) const;
@@ -82,7 +83,8 @@ struct PlayerProfile {
 
   // Load.
   PlayerProfile();
-  // Reads "profile.dat"; a file of any size but 76 bytes gives Reset.
+  // Reads "profile.dat"; a file of any size but 76 bytes gives Reset, a file that cannot be read the
+  // reset values in memory only.
   void Load();
   // "PLAYER", week 1, fresh, career mode, practice level 1, everything else 0; then Save.
   void Reset();
@@ -91,8 +93,9 @@ struct PlayerProfile {
 
   // The reset values without writing anything.
   void SetDefaults();
-  // Fills the record from a file image; 0 (and the record untouched) unless size is exactly 76. Every
-  // field is held to its range (see saved_data.cpp); the name is always terminated within its field.
+  // Fills the record from a file image; 0 (and the record untouched) unless size is exactly 76. Fields
+  // as stored, but strikes held to at most 3 and the counters the game adds to (week, the week's sum,
+  // the week ratings, the practice level) to at most CounterMax.
   int32_t Decode(const uint8_t* data, uint32_t size);
   void Encode(uint8_t out[ProfileFileSize]) const;
 };
@@ -111,7 +114,8 @@ struct HighScoreTable {
   // Load.
   HighScoreTable();
   // Reads "highscores.dat": 120 bytes or more give the table (its first 120 bytes, not re-sorted); a
-  // missing or shorter file gives the default table, written at once.
+  // missing or shorter file gives the default table, written at once; a file that cannot be read the
+  // default table in memory only.
   void Load();
   // GROMPEL 1000 week 5, TAVI 900 week 4, ZUB 800, BOLO 700, NUKA 600 week 1; random titles.
   void SetDefaults();
@@ -124,8 +128,8 @@ struct HighScoreTable {
   void Save() const;
 
   // Fills the table from a file image of at least 120 bytes; 0 (and the table untouched) otherwise.
-  // Names are always terminated within their field, scores held to 0..99999, weeks to 1..99999 and a
-  // title outside 0..3 becomes lazy (0).
+  // Names (not necessarily terminated in their 12 bytes), scores and weeks as stored; a title outside
+  // 0..3 becomes lazy (0).
   int32_t Decode(const uint8_t* data, uint32_t size);
   void Encode(uint8_t out[HighScoreFileSize]) const;
 };
@@ -141,8 +145,14 @@ void AppendToBuffer(uint8_t** buffer, const void* data, uint32_t length, uint32_
 uint32_t CopyFromBuffer(void* destination, const void* source, uint32_t length);
 
 // Writes a record image whole to a loose file beside the executable (through gFileSystem, source 0). A
-// failed write is not reported: the record in memory stays the truth.
+// failed write is not reported: the record in memory stays the truth. A kept file is not written.
 void WriteSaveFile(const char16_t* name, const void* data, uint32_t length);
+// Each load of a save file calls this with whether its read gave any data. When it gave none and the
+// loose file exists but cannot be read (for instance no permission), the file is kept: it is never
+// written over while the program runs, and stderr says so; returns 1 then. Otherwise the file is not
+// kept (any longer) and 0 is returned.
+int32_t KeepUnreadableSaveFile(const char16_t* name, int32_t readSomething);
+int32_t IsSaveFileKept(const char16_t* name);
 // Reads a save file whole: the block (MemFree it) and its length; length 0 and null when the file is
 // found nowhere or there is no file system.
 uint8_t* ReadSaveFile(const char16_t* name, uint32_t* length);

@@ -127,9 +127,12 @@ DeviceFile* FileOpenW(LPCWSTR name, const char* mode) {
   int flags = 0;
   char kind = mode[0];
   bool plus = false;
+  bool exclusive = false;
   for (const char* m = mode + 1; *m != 0; ++m) {
     if (*m == '+') {
       plus = true;
+    } else if (*m == 'x' && kind == 'w') {
+      exclusive = true;
     } else if (*m != 'b' && *m != 't') {
       return nullptr;
     }
@@ -141,7 +144,8 @@ DeviceFile* FileOpenW(LPCWSTR name, const char* mode) {
       streamMode = plus ? "r+" : "r";
       break;
     case 'w':
-      flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      // O_EXCL also refuses a link in the name's place, without following it.
+      flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | (exclusive ? O_EXCL : O_TRUNC);
       streamMode = plus ? "w+" : "w";
       break;
     case 'a':
@@ -206,6 +210,11 @@ int32_t FileClose(DeviceFile* file) {
   int r = fclose(file->stream);
   delete file;
   return r == 0 ? 0 : -1;
+}
+
+int32_t FileExistsW(LPCWSTR name) {
+  std::string path;
+  return MapPath(name, path) && Exists(path) ? 1 : 0;
 }
 
 int32_t FileDelete(LPCWSTR name) {

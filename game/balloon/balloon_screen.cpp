@@ -47,7 +47,8 @@ BalloonScreen::BalloonScreen(DisplaySurface* display)
       hits(0),
       lastColour(-1),
       combo(0),
-      pointFont(nullptr) {}
+      pointFont(nullptr),
+      keysRead(0) {}
 
 BalloonScreen::~BalloonScreen() {
   pointTexts.Clear();
@@ -71,6 +72,7 @@ void BalloonScreen::Enter(int32_t) {
   balloonsLeft = maxOnScreen = maxBalloons = hits = combo = 0;
   lastColour = -1;
   pointFont = nullptr;
+  keysRead = 0;
   balloons.Clear();
   pointTexts.Clear();
 
@@ -81,6 +83,8 @@ void BalloonScreen::Enter(int32_t) {
   // reads as 0 or empty.
   if (fileLoaded) ReadLayout(&layout);
   layout.Close();
+  // Also without a layout file the picture fades in, so that the pause menu can lead out.
+  state = MiniGameFadeIn;
 
   LoadPages();
   StartCaption(topLayer);
@@ -91,7 +95,7 @@ void BalloonScreen::ReadLayout(IniReader* layout) {
   char16_t fontName[FileNameSize];
   layout->GetWideString(0, "pointfont", 0, fontName);
   pointFont = new Font();
-  pointFont->Load(fontName, 0);
+  pointFont->Load(RequireLayoutName("pointfont", fontName), 0);
   balloonLayer->SetPosition(layout->GetInt(0, "Layerpos", 0), layout->GetInt(0, "Layerpos", 1));
   balloonLayer->SetSize(Clamp(layout->GetInt(0, "Layerpos", 2), 0, MaxFieldSize),
                         Clamp(layout->GetInt(0, "Layerpos", 3), 0, MaxFieldSize));
@@ -102,6 +106,7 @@ void BalloonScreen::ReadLayout(IniReader* layout) {
 
   char16_t balloonFile[FileNameSize];
   layout->GetWideString(0, "balloonfile", 0, balloonFile);
+  RequireLayoutName("balloonfile", balloonFile);
   while (balloons.count < maxOnScreen) AddBalloon(balloonFile);
   balloonsLeft = maxBalloons - maxOnScreen;
   if (balloonsLeft < 0) balloonsLeft = 0;
@@ -110,7 +115,7 @@ void BalloonScreen::ReadLayout(IniReader* layout) {
   LoadBoss(topLayer);
   burst.Load(scene);
   scene->AddLayer(burst.layer, BalloonBurstLayerZ);
-  state = MiniGameFadeIn;
+  keysRead = 1;
 }
 
 BalloonRecord* BalloonScreen::AddBalloon(const char16_t* balloonFile) {
@@ -255,6 +260,8 @@ void BalloonScreen::MoveBalloons() {
 }
 
 void BalloonScreen::PlayStep() {
+  // Without a layout there is no game to play (nor to end): only the pause menu leads out.
+  if (!keysRead) return;
   burst.Update();
   MoveBalloons();
   if (balloons.count == 0 && burst.PieceCount() == 0) {

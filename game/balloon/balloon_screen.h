@@ -83,6 +83,7 @@ class BalloonScreen : public MiniGameFrame {
   int32_t lastColour;
   int32_t combo;
   Font* pointFont;
+  int32_t keysRead;  // 1 when the layout file loaded and its keys were read: there is a game to play
   GrowArray<Sprite*> pointTexts;
 
  private:

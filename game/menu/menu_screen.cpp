@@ -9,6 +9,7 @@
 #include "velmar/gfx/sprite.h"
 #include "velmar/gfx/sprite_layer.h"
 #include "velmar/gfx/sprite_tools.h"
+#include "velmar/platform/win32/ce/fatal_error.h"
 #include "velmar/script/sequence_screen.h"
 #include "velmar/ui/ui_element.h"
 #include "velmar/ui/ui_page.h"
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr const char* MenuUiFile = "menu_ui.ini";
+constexpr const char16_t* MenuUiFileWide = u"menu_ui.ini";
 constexpr const char16_t* MenuBalloonFile = u"balloon/balloons.spr";
 constexpr const char* MenuMusic = "quimbel_title.xm";
 constexpr int32_t MenuUpdatePeriodMs = 20;
@@ -67,6 +69,9 @@ void MenuScreen::Enter(int32_t param) {
   scene->AddLayer(balloonLayer, MenuBalloonLayerZ);
 
   pages.Load(MenuUiFile, scene, MenuPageZ);
+  // A menu without a page takes no key and no tap: the player could never leave it. A page file that
+  // is missing or yields no page is reported as the missing file it is.
+  if (pages.pages.count == 0) FatalFileError(MenuUiFileWide);
 
   sound.SetEffectsVolume(gGame->settings.soundVolume);
   sound.SetMusicVolume(gGame->settings.musicVolume);

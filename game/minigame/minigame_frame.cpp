@@ -6,11 +6,13 @@
 
 #include "device/process.h"
 #include "game/game.h"
+#include "velmar/core/strings.h"
 #include "velmar/gfx/fade_layer.h"
 #include "velmar/gfx/scene.h"
 #include "velmar/gfx/sprite.h"
 #include "velmar/gfx/sprite_layer.h"
 #include "velmar/ini/ini_reader.h"
+#include "velmar/platform/win32/ce/fatal_error.h"
 #include "velmar/ui/ui_element.h"
 #include "velmar/ui/ui_page.h"
 
@@ -67,6 +69,20 @@ int32_t MiniGameLevel(const PlayerProfile* profile, int32_t practice) {
   if (level > MiniGameMaxLevel) level = MiniGameMaxLevel;
   if (level < 1) level = 1;
   return level;
+}
+
+const char16_t* RequireLayoutName(const char* key, const char16_t* name) {
+  if (name == nullptr || name[0] == 0) {
+    char16_t wideKey[64];
+    NarrowToWideBounded(wideKey, 64, key);
+    FatalFileError(wideKey);
+  }
+  return name;
+}
+
+const char* RequireLayoutName(const char* key, const char* name) {
+  if (name == nullptr || name[0] == 0) RequireLayoutName(key, u"");
+  return name;
 }
 
 MiniGameFrame::MiniGameFrame(DisplaySurface* display, const MiniGameInfo* gameInfo)
@@ -127,13 +143,11 @@ int32_t MiniGameFrame::OpenLayout(IniReader* layout, int32_t* fileLoaded) {
 void MiniGameFrame::ReadCaptionAndScore(IniReader* layout, SpriteLayer* counterLayer) {
   layout->GetString(0, "Msg", 0, msgFont);
   layout->GetString(0, "Msg", 1, msgText);
+  RequireLayoutName("Msg", msgFont);
   char digits[128] = {};
   layout->GetString(0, "score", 0, digits);
-  // Without a digit file there is no counter to show; the score is still carried on.
-  if (digits[0] != 0) {
-    counter.Load(digits, layout->GetInt(0, "score", 1), layout->GetInt(0, "score", 2),
-                 layout->GetInt(0, "score", 3), layout->GetInt(0, "score", 4), counterLayer);
-  }
+  counter.Load(RequireLayoutName("score", digits), layout->GetInt(0, "score", 1), layout->GetInt(0, "score", 2),
+               layout->GetInt(0, "score", 3), layout->GetInt(0, "score", 4), counterLayer);
   counter.shownValue = IsPractice() ? Profile()->practiceScore : Profile()->careerScore;
   counter.targetValue = counter.shownValue;
   counter.Redraw();
@@ -149,7 +163,7 @@ void MiniGameFrame::LoadDecorations(IniReader* layout, SpriteLayer* layer, int32
   for (int32_t line = 0; layout->HasKey(line, "spr"); ++line) {
     char16_t file[128] = {};
     layout->GetWideString(line, "spr", 0, file);
-    if (file[0] == 0) continue;
+    RequireLayoutName("spr", file);
     int32_t z = withZ ? layout->GetInt(line, "spr", 3) : 0;
     layer->LoadSprite(file, layout->GetInt(line, "spr", 1), layout->GetInt(line, "spr", 2), z, 0, 0, 0);
   }
@@ -176,7 +190,7 @@ void MiniGameFrame::LoadPages(const char* hudPage) {
 }
 
 void MiniGameFrame::StartCaption(SpriteLayer* layer) {
-  // A layout without "Msg" has no caption: the game starts as soon as the picture is shown.
+  // Without a layout there is no caption: the game starts as soon as the picture is shown.
   if (msgFont[0] == 0) return;
   caption.SetText(msgFont, msgText, scene->w, 1);
   if (caption.sprite == nullptr) return;

@@ -8,8 +8,10 @@
 //   EnterCareerStep; CreateFrameScene; the game layers into the scene; AddFader; ResetFrame;
 //   IniReader layout; if (OpenLayout(&layout)) { ReadCaptionAndScore; the game's keys; PlayLayoutMusic;
 //   LoadBoss; } state = MiniGameFadeIn; LoadPages; StartCaption.
-// Without a layout the screen still fades in (with an empty game), so that the pause menu leads out;
-// every helper copes with what was not loaded (no boss, no counter digits, no caption).
+// Without a layout file or level section the screen still fades in (with an empty game that never
+// ends by itself), so that the pause menu leads out; every helper copes with what was not loaded (no
+// boss, no counter digits, no caption). With a layout, the files it must name are required: an empty
+// name is the missing-file report of its key.
 #pragma once
 
 #include <cstdint>
@@ -92,6 +94,11 @@ int32_t HoldLayoutCoord(int32_t value);
 // The level a mini-game plays: the profile's week in the career, practiceLevel in practice, at most
 // MiniGameMaxLevel and at least 1.
 int32_t MiniGameLevel(const PlayerProfile* profile, int32_t practice);
+// A file name that the layout must give: an empty one ends the program with the missing-file report,
+// naming the layout key (a name that is given and missing is reported by the loader with the name).
+// Returns the name.
+const char16_t* RequireLayoutName(const char* key, const char16_t* name);
+const char* RequireLayoutName(const char* key, const char* name);
 
 class MiniGameFrame : public Screen {
  public:
@@ -139,11 +146,12 @@ class MiniGameFrame : public Screen {
   // Loads the layout file and selects the level's section. Returns 1 when both worked. fileLoaded
   // reports the load alone (the balloon game reads its keys then).
   int32_t OpenLayout(IniReader* layout, int32_t* fileLoaded = nullptr);
-  // "Msg" (kept for the caption) and "score": the counter in the layer, showing the carried score.
+  // "Msg" (kept for the caption) and "score": the counter in the layer, showing the carried score. The
+  // caption's font and the digit file are required.
   void ReadCaptionAndScore(IniReader* layout, SpriteLayer* counterLayer);
   // "music" played at the settings' volume (nothing when empty).
   void PlayLayoutMusic(IniReader* layout);
-  // "spr" lines 0, 1, 2 ... while the line has the key; z 0, or value 3 when withZ.
+  // "spr" lines 0, 1, 2 ... while the line has the key (its file required); z 0, or value 3 when withZ.
   void LoadDecorations(IniReader* layout, SpriteLayer* layer, int32_t withZ);
   // The sprite of the key (value 0 file, 1 x, 2 y) at z 0, or null when value 0 is empty.
   Sprite* LoadOptionalSprite(IniReader* layout, const char* key, SpriteLayer* layer);

@@ -58,7 +58,8 @@ void TimedMiniGame::ResetTimed() {
 void TimedMiniGame::LoadTimeBalloon(IniReader* layout, SpriteLayer* layer) {
   char16_t file[128] = {};
   layout->GetWideString(0, "balloon", 0, file);
-  if (file[0] == 0) return;
+  // Without its balloon the game would have no time limit and could never be lost.
+  RequireLayoutName("balloon", file);
   int32_t x = layout->GetInt(0, "balloon", 1);
   int32_t y = HoldLayoutCoord(layout->GetInt(0, "balloon", 2));
   timeBalloon = layer->LoadSprite(file, x, y, 0, 0, 0, 0);

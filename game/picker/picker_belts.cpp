@@ -1,6 +1,7 @@
 #include "game/picker/picker_belts.h"
 
 #include "game/effects/game_maths.h"
+#include "game/minigame/minigame_frame.h"
 #include "velmar/gfx/sprite.h"
 #include "velmar/gfx/sprite_layer.h"
 #include "velmar/gfx/sprite_tools.h"
@@ -51,30 +52,38 @@ int32_t BuildBeltItems(PickerBelt* belt, const BeltItemSpec& spec, SpriteLayer* 
       ++gap;
       continue;
     }
-    Sprite* sprite = layer->LoadSprite(spec.itemFile, 0, 0, 0, 0, 0, 0);
+    Sprite* sprite = layer->LoadSprite(RequireLayoutName("itemspr", spec.itemFile), 0, 0, 0, 0, 0, 0);
     int32_t half = LastFrameIndex(sprite) / 2;
     int32_t kind = PickKind(spec, half + 1);
-    BeltItem* item = new BeltItem();
-    item->sprite = sprite;
     int32_t y = belt->itemsY;
     if (c == '2') {
-      item->garbage = 1;
       sprite->SetFrame(kind + half + 1);
       y += spec.garbageDiffY;
-      ++garbageCount;
     } else {
       sprite->SetFrame(kind);
     }
     int32_t z = previous == nullptr ? spec.firstZ : spec.firstZ - i;
-    int32_t x;
+    int64_t x;
+    const int64_t gapWidth = static_cast<int64_t>(gap) * belt->slotWidth;
     if (belt->speed <= 0) {
-      x = previous == nullptr ? spec.sceneWidth
-                              : previous->sprite->x + previous->sprite->w + gap * belt->slotWidth;
+      x = previous == nullptr ? spec.sceneWidth : int64_t{previous->sprite->x} + previous->sprite->w + gapWidth;
     } else {
-      x = previous == nullptr ? -sprite->w : previous->sprite->x - gap * belt->slotWidth - sprite->w;
+      x = previous == nullptr ? -int64_t{sprite->w} : int64_t{previous->sprite->x} - gapWidth - sprite->w;
     }
-    sprite->SetPosition(x, y, z);
-    item->x = x * 65536;
+    // The belt reaches no further than a position can go in Fixed16: the pattern ends where an item
+    // would start beyond it.
+    if (x > LayoutCoordLimit || x < -LayoutCoordLimit) {
+      layer->DeleteSprite(sprite);
+      break;
+    }
+    sprite->SetPosition(static_cast<int32_t>(x), y, z);
+    BeltItem* item = new BeltItem();
+    item->sprite = sprite;
+    if (c == '2') {
+      item->garbage = 1;
+      ++garbageCount;
+    }
+    item->x = sprite->x * 65536;
     belt->items.Add(item);
     previous = item;
     gap = 0;
@@ -96,6 +105,8 @@ void MoveBeltItems(PickerBelt* belt, int32_t sceneWidth) {
 
 BeltItem* BeltItemAt(const BeltItemList& items, int32_t x, int32_t y) {
   for (BeltItem* item : items) {
+    // A grabbed item is on its hook or broken (hidden): no crane can take it again.
+    if (item->grabbed) continue;
     const Sprite* s = item->sprite;
     if (x >= s->x && x < s->x + s->w && y >= s->y && y < s->y + s->h) return item;
   }

@@ -49,7 +49,9 @@ struct BeltItemSpec {
 
 // Makes the belt's items from its pattern on the layer (appended to belt->items) and returns the number
 // of garbage items made. Items start outside the picture on the side the belt comes from, one after
-// the other with the pattern's gaps between them.
+// the other with the pattern's gaps between them. The belt holds items only as far as LayoutCoordLimit
+// pixels from the origin, so that every Fixed16 position fits: the pattern ends at the first item that
+// would start beyond it.
 int32_t BuildBeltItems(PickerBelt* belt, const BeltItemSpec& spec, SpriteLayer* layer);
 
 // Appends the value 0 of every row of key (in row order) to out, cut to PatternRowSize - 1 characters a
@@ -65,8 +67,7 @@ int32_t ReadTileSet(IniReader* layout, const char* key, int32_t* out, int32_t ou
 // the picture on the far side (sceneWidth wide).
 void MoveBeltItems(PickerBelt* belt, int32_t sceneWidth);
 
-// The first item of the list whose sprite rectangle holds the point (grabbed and hidden items included),
-// or null.
+// The first item of the list not yet grabbed whose sprite rectangle holds the point, or null.
 BeltItem* BeltItemAt(const BeltItemList& items, int32_t x, int32_t y);
 
 // 1 when the belt has no items or none of its visible items overlaps (0, 0, width, height).

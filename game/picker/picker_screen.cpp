@@ -22,12 +22,22 @@ void PlaySound(const char* key, int32_t number) {
   if (gGame != nullptr) gGame->soundController.PlayEffect(key, number, -1, -1, 0);
 }
 
-// A sprite of the key (value 0 file, 1 x, 2 y, with withZ value 3 z, else z) on the layer.
+// A sprite of the key (value 0 file, required; 1 x, 2 y, with withZ value 3 z, else z) on the layer.
 Sprite* LoadKeySprite(IniReader* layout, const char* key, SpriteLayer* layer, int32_t z, int32_t withZ) {
   char16_t file[FileNameSize];
   layout->GetWideString(0, key, 0, file);
+  RequireLayoutName(key, file);
   int32_t spriteZ = withZ ? layout->GetInt(0, key, 3) : z;
   return layer->LoadSprite(file, layout->GetInt(0, key, 1), layout->GetInt(0, key, 2), spriteZ, 0, 0, 0);
+}
+
+// A belt moves at most this many pixels a step (far more than the picture is wide), so that a moving
+// item's Fixed16 position, held to the belt's extent, cannot overflow.
+constexpr int32_t MaxBeltSpeedPixels = 1024;
+
+Fixed16 HoldBeltSpeed(Fixed16 speed) {
+  constexpr Fixed16 limit = MaxBeltSpeedPixels * 65536;
+  return speed > limit ? limit : (speed < -limit ? -limit : speed);
 }
 
 }  // namespace
@@ -74,6 +84,8 @@ void PickerScreen::Enter(int32_t) {
   IniReader layout;
   if (OpenLayout(&layout)) ReadLayout(&layout);
   layout.Close();
+  // Also without a layout the picture fades in, so that the pause menu can lead out.
+  state = MiniGameFadeIn;
 
   LoadPages(belt2.items.count > 0 ? "PAGE_GAME_TWOLIFT" : "PAGE_GAME_ONELIFT");
   StartCaption(topLayer);
@@ -83,6 +95,7 @@ Crane* PickerScreen::MakeCrane(IniReader* layout, const char* liftKey, const cha
   Crane* crane = new Crane();
   char16_t file[FileNameSize];
   layout->GetWideString(0, liftKey, 0, file);
+  RequireLayoutName(liftKey, file);
   crane->x = layout->GetInt(0, liftKey, 1);
   crane->topY = layout->GetInt(0, liftKey, 2);
   crane->bottomY = layout->GetInt(0, liftKey, 3);
@@ -105,7 +118,7 @@ void PickerScreen::BuildItems(IniReader* layout, PickerBelt* belt, int32_t index
   spec.pattern = pattern;
   spec.kinds = kinds;
   spec.kindCount = ReadTileSet(layout, index == 1 ? "tileset" : "tileset2", kinds, PickerMaxTileKinds);
-  spec.garbageDiffY = layout->GetInt(0, index == 1 ? "Garbage1diffY" : "Garbage2diffY", 0);
+  spec.garbageDiffY = HoldLayoutCoord(layout->GetInt(0, index == 1 ? "Garbage1diffY" : "Garbage2diffY", 0));
   spec.firstZ = index == 1 ? PickerBelt1FirstZ : PickerBelt2FirstZ;
   spec.sceneWidth = SceneWidth();
   spec.itemFile = itemFile;
@@ -117,14 +130,14 @@ void PickerScreen::ReadLayout(IniReader* layout) {
   char16_t itemFile[FileNameSize];
   layout->GetWideString(0, "itemspr", 0, itemFile);
   LoadKeySprite(layout, "bg", playLayer, 0, 0);
-  belt1.itemsY = layout->GetInt(0, "items1Y", 0);
-  belt2.itemsY = layout->GetInt(0, "items2Y", 0);
+  belt1.itemsY = HoldLayoutCoord(layout->GetInt(0, "items1Y", 0));
+  belt2.itemsY = HoldLayoutCoord(layout->GetInt(0, "items2Y", 0));
   belt1.sprite = LoadKeySprite(layout, "belt1", playLayer, 0, 0);
   belt2.sprite = LoadKeySprite(layout, "belt2", playLayer, 0, 0);
-  belt1.slotWidth = layout->GetInt(0, "itemdiffx1", 0);
-  belt2.slotWidth = layout->GetInt(0, "itemdiffx2", 0);
-  belt1.speed = layout->GetFixed(0, "speed1", 0);
-  belt2.speed = layout->GetFixed(0, "speed2", 0);
+  belt1.slotWidth = HoldLayoutCoord(layout->GetInt(0, "itemdiffx1", 0));
+  belt2.slotWidth = HoldLayoutCoord(layout->GetInt(0, "itemdiffx2", 0));
+  belt1.speed = HoldBeltSpeed(layout->GetFixed(0, "speed1", 0));
+  belt2.speed = HoldBeltSpeed(layout->GetFixed(0, "speed2", 0));
   belt1.sprite->PlayAnimation(belt1.speed > 0 ? "loop" : "loop2");
   belt2.sprite->PlayAnimation(belt2.speed > 0 ? "loop" : "loop2");
   delete crane1;
@@ -143,7 +156,6 @@ void PickerScreen::ReadLayout(IniReader* layout) {
   effect = LoadOptionalSprite(layout, "effect", topLayer);
   effect2 = LoadOptionalSprite(layout, "effect2", topLayer);
   if (effect2 != nullptr) effect2->SetFrame(LastFrameIndex(effect2));
-  state = MiniGameFadeIn;
   PlayLayoutMusic(layout);
   LoadBoss(topLayer);
 }

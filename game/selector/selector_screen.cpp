@@ -124,6 +124,8 @@ void SelectorScreen::Enter(int32_t) {
   IniReader layout;
   if (OpenLayout(&layout)) ReadLayout(&layout);
   layout.Close();
+  // Also without a layout the picture fades in, so that the pause menu can lead out.
+  state = MiniGameFadeIn;
 
   LoadPages();
   StartCaption(gameLayer);
@@ -148,7 +150,7 @@ void SelectorScreen::ReadLayout(IniReader* layout) {
   char16_t file[SelectorFileNameSize] = {};
   layout->GetWideString(0, "level", 0, file);
   levelMap = new Sprite();
-  levelMap->LoadDef(file, 1);
+  levelMap->LoadDef(RequireLayoutName("level", file), 1);
   ReadLevelMap();
   char16_t roadFile[SelectorFileNameSize] = {};
   char16_t switchFile[SelectorFileNameSize] = {};
@@ -168,13 +170,12 @@ void SelectorScreen::ReadLayout(IniReader* layout) {
 
   int32_t cx = startCol >= 0 ? startCol : 0;
   int32_t cy = startRow >= 0 ? startRow : 0;
-  preview = gameLayer->LoadSprite(itemFile, tableX + cellSize * cx, tableY + cellSize * cy, SelectorPreviewZ, 0,
+  preview = gameLayer->LoadSprite(RequireLayoutName("itemgfx", itemFile), tableX + cellSize * cx, tableY + cellSize * cy, SelectorPreviewZ, 0,
                                   ALPHA_LAYER, 0);
   preview->SetAlpha(0);
   previewRising = 1;
   effect = LoadOptionalSprite(layout, "effect", gameLayer);
   if (effect != nullptr) effect->PlayAnimation("Loop");
-  state = MiniGameFadeIn;
   PlayLayoutMusic(layout);
   LoadBoss(gameLayer);
 }
@@ -193,6 +194,8 @@ int32_t SelectorScreen::ResultPercent() const {
 void SelectorScreen::UpdateRating() { ShowRating(ResultPercent(), 40, 60, 80); }
 
 void SelectorScreen::PlayStep() {
+  // Without a layout there is no game to play (nor to end): only the pause menu leads out.
+  if (!layoutRead) return;
   if (preview != nullptr) {
     if (spawned >= itemTotal) {
       preview->SetAlpha(0);

@@ -28,6 +28,11 @@ void MemoryFileSource::Put(const std::string& name, const std::string& text) {
   files_[Normalised(name)] = std::vector<uint8_t>(text.begin(), text.end());
 }
 
+std::string MemoryFileSource::Text(const std::string& name) const {
+  auto it = files_.find(Normalised(name));
+  return it == files_.end() ? std::string() : std::string(it->second.begin(), it->second.end());
+}
+
 const std::vector<uint8_t>* MemoryFileSource::Find(const char16_t* name) const {
   if (name == nullptr) return nullptr;
   std::string narrow;

@@ -16,6 +16,8 @@ class MemoryFileSource : public FileSource {
   ~MemoryFileSource() override;
   void Put(const std::string& name, const std::vector<uint8_t>& data);
   void Put(const std::string& name, const std::string& text);
+  // The bytes of a file as text; empty when there is none.
+  std::string Text(const std::string& name) const;
   // Open handles, so tests can check that every one was closed.
   int32_t openHandles = 0;
 

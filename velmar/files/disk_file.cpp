@@ -10,9 +10,11 @@ DiskFile* DiskFileOpenRead(const char16_t* path) {
   return path[0] == 0 ? nullptr : reinterpret_cast<DiskFile*>(FileOpenW(path, "rb"));
 }
 
-DiskFile* DiskFileOpenWrite(const char16_t* path) {
-  return path[0] == 0 ? nullptr : reinterpret_cast<DiskFile*>(FileOpenW(path, "wb"));
+DiskFile* DiskFileCreateNew(const char16_t* path) {
+  return path[0] == 0 ? nullptr : reinterpret_cast<DiskFile*>(FileOpenW(path, "wbx"));
 }
+
+bool DiskFileExists(const char16_t* path) { return path[0] != 0 && FileExistsW(path) != 0; }
 
 bool DiskFileSize(DiskFile* file, uint32_t* size) {
   DeviceFile* f = AsFile(file);

@@ -5,9 +5,12 @@
 
 struct DiskFile;
 
-// Null when the file cannot be opened. Write mode creates or truncates.
+// Null when the file cannot be opened.
 DiskFile* DiskFileOpenRead(const char16_t* path);
-DiskFile* DiskFileOpenWrite(const char16_t* path);
+// Creates a new file for writing; null when anything (a link included, never followed) has the name.
+DiskFile* DiskFileCreateNew(const char16_t* path);
+// True when anything has the name: a file, a folder, a link even when it leads nowhere.
+bool DiskFileExists(const char16_t* path);
 // The file's length; false when it cannot be taken (or does not fit 32 bits).
 bool DiskFileSize(DiskFile* file, uint32_t* size);
 // Moves the read position to offset bytes from the start.

@@ -33,17 +33,43 @@ int32_t DiskSource::ReadWholeFile(const char16_t* name, uint8_t** data, uint32_t
   return FileResultOk;
 }
 
+namespace {
+
+// Names tried for the temporary file of one save before it gives up.
+constexpr uint32_t TempNameAttempts = 64;
+
+// "<path>.<serial>.tmp"
+void TempName(char16_t* out, const char16_t* path, uint32_t length, uint32_t serial) {
+  for (uint32_t i = 0; i < length; ++i) out[i] = path[i];
+  char16_t digits[12];
+  uint32_t n = 0;
+  do {
+    digits[n++] = static_cast<char16_t>(u'0' + serial % 10);
+    serial /= 10;
+  } while (serial != 0);
+  out[length++] = u'.';
+  while (n > 0) out[length++] = digits[--n];
+  static const char16_t suffix[] = u".tmp";
+  for (uint32_t i = 0; i < 5; ++i) out[length + i] = suffix[i];
+}
+
+}  // namespace
+
 int32_t DiskSource::WriteWholeFile(const char16_t* name, const void* data, uint32_t size) {
   char16_t path[ResolvedPathCapacity];
-  char16_t temp[ResolvedPathCapacity + 8];
+  char16_t temp[ResolvedPathCapacity + 16];
   ResolvePath(name, path);
   uint32_t length = WideLength(path);
   if (length == 0) return FileResultFailed;
-  // The new contents go to "<name>.tmp" first; only a complete, closed copy replaces the old file.
-  static const char16_t kSuffix[] = u".tmp";
-  for (uint32_t i = 0; i < length; ++i) temp[i] = path[i];
-  for (uint32_t i = 0; i < 5; ++i) temp[length + i] = kSuffix[i];
-  DiskFile* file = DiskFileOpenWrite(temp);
+  // The new contents go to a new temporary file first; only a complete, closed copy replaces the old
+  // file. A name that something else holds (a stale temporary file, a folder, a link) is passed over.
+  DiskFile* file = nullptr;
+  for (uint32_t attempt = 0; attempt < TempNameAttempts && file == nullptr; ++attempt) {
+    TempName(temp, path, length, attempt);
+    file = DiskFileCreateNew(temp);
+    // Nothing holds the name and still it could not be made: the folder takes no new file.
+    if (file == nullptr && !DiskFileExists(temp)) return FileResultFailed;
+  }
   if (file == nullptr) return FileResultFailed;
   bool ok = size == 0 || (data != nullptr && DiskFileWrite(file, data, size) == size);
   ok = DiskFileClose(file) && ok;
@@ -52,6 +78,17 @@ int32_t DiskSource::WriteWholeFile(const char16_t* name, const void* data, uint3
     return FileResultFailed;
   }
   return FileResultOk;
+}
+
+int32_t DiskSource::Probe(const char16_t* name) {
+  char16_t path[ResolvedPathCapacity];
+  ResolvePath(name, path);
+  DiskFile* file = DiskFileOpenRead(path);
+  if (file != nullptr) {
+    DiskFileClose(file);
+    return FileResultOk;
+  }
+  return DiskFileExists(path) ? FileResultReadError : FileResultNotFound;
 }
 
 int32_t DiskSource::Open(const char16_t* name, FileHandle** handle) {

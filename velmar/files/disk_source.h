@@ -8,11 +8,16 @@ class DiskSource : public FileSource {
   ~DiskSource() override {}
   // A file of length 0 counts as unreadable here, so the next source is asked.
   int32_t ReadWholeFile(const char16_t* name, uint8_t** data, uint32_t* size) override;
-  // Safe save: writes a temporary file beside the target, checks every write and the close, then
-  // renames it over the old file. A failure leaves the old file as it was.
+  // Safe save: writes a new temporary file of its own beside the target ("<name>.<n>.tmp" with n from
+  // 0, created exclusively, so that no link is followed and no stale file is reused), checks every write
+  // and the close, then renames it over the old file. Whatever holds a name already (a stale temporary
+  // file, a folder, a link) is passed over for the next n, up to 64 names; a failure leaves the old file
+  // as it was.
   int32_t WriteWholeFile(const char16_t* name, const void* data, uint32_t size) override;
   int32_t Unmount() override { return FileResultOk; }
   int32_t Open(const char16_t* name, FileHandle** handle) override;
   uint32_t Read(FileHandle* handle, void* buffer, uint32_t count) override;
   int32_t Close(FileHandle* handle) override;
+  // A loose file that does not open for reading but whose name exists gives FileResultReadError.
+  int32_t Probe(const char16_t* name) override;
 };

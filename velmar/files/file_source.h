@@ -49,4 +49,10 @@ class FileSource : public MemObject {
     return 0;
   }
   virtual int32_t Close(FileHandle* handle) { (void)handle; return FileResultFailed; }
+  // Whether the source has the name: FileResultOk when it can be read, FileResultReadError when the
+  // source has it but cannot read it, FileResultNotFound when it does not have it.
+  virtual int32_t Probe(const char16_t* name) {
+    (void)name;
+    return FileResultNotFound;
+  }
 };

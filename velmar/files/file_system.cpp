@@ -50,6 +50,13 @@ int32_t FileSystem::WriteWholeFile(const char16_t* name, const void* data, uint3
   return sources[sourceIndex]->WriteWholeFile(name, data, size) == 0 ? FileResultOk : FileResultFailed;
 }
 
+int32_t FileSystem::Probe(const char16_t* name, int32_t sourceIndex) {
+  if (sourceIndex < 0 || sourceIndex >= sources.count || WideLength(name) >= FileNameCapacity) {
+    return FileResultNotFound;
+  }
+  return sources[sourceIndex]->Probe(name);
+}
+
 FileHandle* FileSystem::Open(const char16_t* name) {
   // Names are limited to FileNameCapacity - 1 characters, so that the handle can keep a copy.
   if (WideLength(name) >= FileNameCapacity) return nullptr;

@@ -26,6 +26,8 @@ class FileSystem : public MemObject {
   // The first source that opens the name wins; null when none does. The handle records the source
   // index and the name as requested.
   FileHandle* Open(const char16_t* name);
+  // FileSource::Probe of the source at sourceIndex; FileResultNotFound for an index outside the list.
+  int32_t Probe(const char16_t* name, int32_t sourceIndex);
   // Bytes actually delivered (0 at the end).
   uint32_t Read(FileHandle* handle, void* buffer, uint32_t count);
   // Closes and frees the handle. Null is ignored.

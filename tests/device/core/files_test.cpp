@@ -127,4 +127,43 @@ TEST_F(DeviceFiles, GameDirectoryMustExist) {
   EXPECT_EQ(std::string(DeviceGameDirectory()), dir_);
 }
 
+// ---- exclusive creation and existence ----
+
+TEST_F(DeviceFiles, ExclusiveCreationMakesOnlyNewFilesAndNeverFollowsALink) {
+  WriteReal("old.tmp", "old");
+  ASSERT_EQ(symlink((dir_ + "/outside.txt").c_str(), (dir_ + "/dangling.tmp").c_str()), 0);
+  WriteReal("target.txt", "target");
+  ASSERT_EQ(symlink((dir_ + "/target.txt").c_str(), (dir_ + "/link.tmp").c_str()), 0);
+  ASSERT_EQ(mkdir((dir_ + "/folder.tmp").c_str(), 0755), 0);
+  for (const char16_t* taken : {u"old.tmp", u"dangling.tmp", u"link.tmp", u"folder.tmp", u"OLD.TMP"}) {
+    EXPECT_EQ(FileOpenW(taken, "wbx"), nullptr);
+  }
+  // Nothing was written through the links or over the file.
+  EXPECT_EQ(ReadReal("old.tmp"), "old");
+  EXPECT_EQ(ReadReal("target.txt"), "target");
+  struct stat st;
+  EXPECT_NE(lstat((dir_ + "/outside.txt").c_str(), &st), 0);
+  // A free name is created.
+  DeviceFile* f = FileOpenW(u"new.tmp", "wbx");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(FileWrite(f, "fresh", 5), 5u);
+  EXPECT_EQ(FileClose(f), 0);
+  EXPECT_EQ(ReadReal("new.tmp"), "fresh");
+  // "x" belongs to writing only.
+  EXPECT_EQ(FileOpenW(u"new.tmp", "rbx"), nullptr);
+  EXPECT_EQ(FileOpenW(u"new.tmp", "ax"), nullptr);
+}
+
+TEST_F(DeviceFiles, AnyEntryOfTheNameExists) {
+  WriteReal("file.dat", "x");
+  WriteReal("empty.dat", "");
+  ASSERT_EQ(mkdir((dir_ + "/folder.dat").c_str(), 0755), 0);
+  ASSERT_EQ(symlink((dir_ + "/nowhere").c_str(), (dir_ + "/dangling.dat").c_str()), 0);
+  for (const char16_t* there : {u"file.dat", u"empty.dat", u"folder.dat", u"dangling.dat", u"FILE.DAT"}) {
+    EXPECT_EQ(FileExistsW(there), 1);
+  }
+  EXPECT_EQ(FileExistsW(u"missing.dat"), 0);
+  EXPECT_EQ(FileExistsW(u"folder.dat/missing.dat"), 0);
+}
+
 }  // namespace

@@ -179,4 +179,27 @@ TEST_F(BalloonGameTest, LeaveTakesTheGameOut) {
   EXPECT_EQ(game->balloons.count, 5);
 }
 
+// ---- required layout names ----
+
+TEST_F(BalloonGameTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportOfTheirKey) {
+  for (const char* key : {"Msg", "pointfont", "score", "balloonfile"}) {
+    for (bool remove : {false, true}) {
+      SCOPED_TRACE(std::string(key) + (remove ? " absent" : " empty"));
+      TearDown();
+      SetUp();
+      Start(20, 5);
+      SetCareer(1, 0, 0);
+      BlankLayoutKey("balloon/layout.ini", key, remove);
+      EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("BALLOONSCREEN", 0); }), MissingFileText(key));
+    }
+  }
+  // The balloon game reads its keys also when the level has no section: every name is then empty,
+  // the first required one ("Msg") is reported.
+  TearDown();
+  SetUp();
+  Start(20, 5);
+  SetCareer(4, 0, 0);
+  EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("BALLOONSCREEN", 0); }), MissingFileText("Msg"));
+}
+
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -188,7 +192,7 @@ struct SettingsValueCase {
 
 class SettingsValueTest : public SavedDataTest, public ::testing::WithParamInterface<SettingsValueCase> {};
 
-TEST_P(SettingsValueTest, VolumesAreHeldTo0To256AndOnlyTheTwoTurnedPicturesAreKept) {
+TEST_P(SettingsValueTest, VolumesAreTakenAsStoredAndOnlyTheTwoTurnedPicturesAreKept) {
   const SettingsValueCase& c = GetParam();
   PutFile("settings.dat", SettingsImage(c.music, c.sound, c.orientation));
   gGame = new Game();
@@ -200,8 +204,8 @@ TEST_P(SettingsValueTest, VolumesAreHeldTo0To256AndOnlyTheTwoTurnedPicturesAreKe
 
 INSTANTIATE_TEST_SUITE_P(Values, SettingsValueTest,
                          ::testing::Values(SettingsValueCase{0, 256, 4, 0, 256, 4},
-                                           SettingsValueCase{300, -5, 2, 256, 0, 2},
-                                           SettingsValueCase{INT32_MIN, INT32_MAX, 3, 0, 256, 2},
+                                           SettingsValueCase{300, -5, 2, 300, -5, 2},
+                                           SettingsValueCase{INT32_MIN, INT32_MAX, 3, INT32_MIN, INT32_MAX, 2},
                                            SettingsValueCase{100, 200, 1, 100, 200, 2},
                                            SettingsValueCase{64, 64, 0x7FFFFFFF, 64, 64, 2}));
 
@@ -219,7 +223,7 @@ int32_t FieldOf(const PlayerProfile& p, int index) {
 
 class ProfileValueTest : public SavedDataTest, public ::testing::WithParamInterface<ProfileValueCase> {};
 
-TEST_P(ProfileValueTest, EveryFieldIsHeldToWhatTheScreensCanUse) {
+TEST_P(ProfileValueTest, FieldsAreTakenAsStoredButForTheHoldsThatPreventAFault) {
   const ProfileValueCase& c = GetParam();
   ProfileValues stored;
   stored.fields[c.index] = c.stored;
@@ -237,37 +241,45 @@ TEST_P(ProfileValueTest, EveryFieldIsHeldToWhatTheScreensCanUse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ProfileValueTest,
-    ::testing::Values(ProfileValueCase{"careerScore", 0, -1, 0}, ProfileValueCase{"careerScore", 0, 100000, 99999},
+    // Held: strikes above 3 (the career could never end) and the counters the game adds to, near their
+    // overflow. Everything else as stored.
+    ::testing::Values(ProfileValueCase{"careerScore", 0, -1, -1}, ProfileValueCase{"careerScore", 0, 100000, 100000},
                       ProfileValueCase{"careerScore", 0, 99999, 99999},
-                      ProfileValueCase{"careerGame", 1, 5, 5}, ProfileValueCase{"careerGame", 1, 6, 0},
-                      ProfileValueCase{"careerGame", 1, -3, 0}, ProfileValueCase{"week", 2, 0, 1},
-                      ProfileValueCase{"week", 2, INT32_MAX, 99999}, ProfileValueCase{"freshProfile", 3, 7, 1},
-                      ProfileValueCase{"reserved", 4, 55, 0}, ProfileValueCase{"weekSum", 5, 501, 500},
-                      ProfileValueCase{"weekSum", 5, -10, 0}, ProfileValueCase{"strikes", 6, 4, 3},
-                      ProfileValueCase{"strikes", 6, -1, 0}, ProfileValueCase{"lazyWeeks", 7, -2, 0},
+                      ProfileValueCase{"careerGame", 1, 5, 5}, ProfileValueCase{"careerGame", 1, 6, 6},
+                      ProfileValueCase{"careerGame", 1, -3, -3}, ProfileValueCase{"week", 2, 0, 0},
+                      ProfileValueCase{"week", 2, INT32_MAX, 99999}, ProfileValueCase{"freshProfile", 3, 7, 7},
+                      ProfileValueCase{"reserved", 4, 55, 55}, ProfileValueCase{"weekSum", 5, 501, 501},
+                      ProfileValueCase{"weekSum", 5, INT32_MAX, 99999},
+                      ProfileValueCase{"weekSum", 5, -10, -10}, ProfileValueCase{"strikes", 6, 4, 3},
+                      ProfileValueCase{"strikes", 6, INT32_MAX, 3},
+                      ProfileValueCase{"strikes", 6, -1, -1}, ProfileValueCase{"lazyWeeks", 7, -2, -2},
+                      ProfileValueCase{"juniorWeeks", 8, INT32_MAX, 99999},
+                      ProfileValueCase{"seniorWeeks", 9, INT32_MAX, 99999},
                       ProfileValueCase{"leaderWeeks", 10, INT32_MAX, 99999},
-                      ProfileValueCase{"playMode", 11, 0, PlayModeCareer},
-                      ProfileValueCase{"playMode", 11, 3, PlayModeCareer},
-                      ProfileValueCase{"practiceLevel", 12, 0, 1},
-                      ProfileValueCase{"practiceScore", 13, -5, 0},
-                      ProfileValueCase{"practiceFailed", 14, -1, 1}));
+                      ProfileValueCase{"playMode", 11, 0, 0},
+                      ProfileValueCase{"playMode", 11, 3, 3},
+                      ProfileValueCase{"practiceLevel", 12, 0, 0},
+                      ProfileValueCase{"practiceLevel", 12, INT32_MAX, 99999},
+                      ProfileValueCase{"practiceScore", 13, -5, -5},
+                      ProfileValueCase{"practiceFailed", 14, -1, -1}));
 
-TEST_F(SavedDataTest, NamesWithoutTerminatorEndWithinTheirField) {
+TEST_F(SavedDataTest, NamesWithoutTerminatorAreKeptWholeInTheirField) {
   ProfileValues stored;
   stored.name = "ABCDEFGHIJKLMNOP";  // 16 letters, no NUL
   PutFile("profile.dat", ProfileImage(stored));
   PlayerProfile profile;
-  EXPECT_EQ(std::string(profile.name), "ABCDEFGHIJKLMNO");
+  EXPECT_EQ(std::string(profile.name, strnlen(profile.name, ProfileNameSize)), "ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(profile.careerScore, 4321);  // the next field is untouched
 
   std::vector<EntryValues> table = kStoredTable;
   table[2].name = "XXXXXXXXXXXX";  // 12 letters, no NUL
   PutFile("highscores.dat", TableImage(table));
   HighScoreTable scores;
-  EXPECT_EQ(std::string(scores.entries[2].name), "XXXXXXXXXXX");
+  EXPECT_EQ(std::string(scores.entries[2].name, strnlen(scores.entries[2].name, HighScoreNameSize)), "XXXXXXXXXXXX");
   EXPECT_EQ(scores.entries[2].score, 3000u);  // the next field is untouched
 }
 
-TEST_F(SavedDataTest, HighScoreValuesAreHeldToTheirRanges) {
+TEST_F(SavedDataTest, HighScoreScoresAndWeeksAreTakenAsStoredAndTitlesHeldToTheIconFrames) {
   std::vector<EntryValues> table = kStoredTable;
   table[0].score = 0xFFFFFFFFu;
   table[1].title = 4;
@@ -276,11 +288,11 @@ TEST_F(SavedDataTest, HighScoreValuesAreHeldToTheirRanges) {
   table[4].week = -7;
   PutFile("highscores.dat", TableImage(table));
   HighScoreTable scores;
-  EXPECT_EQ(scores.entries[0].score, 99999u);
+  EXPECT_EQ(scores.entries[0].score, 0xFFFFFFFFu);
   EXPECT_EQ(scores.entries[1].title, CareerTitleLazy);
   EXPECT_EQ(scores.entries[2].title, CareerTitleLazy);
-  EXPECT_EQ(scores.entries[3].week, 1);
-  EXPECT_EQ(scores.entries[4].week, 1);
+  EXPECT_EQ(scores.entries[3].week, 0);
+  EXPECT_EQ(scores.entries[4].week, -7);
   EXPECT_EQ(scores.entries[4].title, 2);  // a good value stays
 }
 
@@ -405,6 +417,84 @@ TEST(SaveBufferTest, AppendGrowsTheBlockAndKeepsWhatWasThere) {
   EXPECT_EQ(CopyFromBuffer(out, buffer, 8), 8u);
   EXPECT_EQ(std::memcmp(out, "abcdefgh", 8), 0);
   MemFree(buffer);
+}
+
+// ---- save files that exist but cannot be read; values as stored ----
+
+TEST_F(SavedDataTest, ASaveFileThatExistsButCannotBeReadIsPlayedWithDefaultsAndNeverWrittenOver) {
+  const char* const names[] = {"settings.dat", "profile.dat", "highscores.dat"};
+  struct Kind {
+    const char* what;
+    void (*make)(const std::string& path);
+  };
+  std::vector<Kind> kinds = {
+      {"folder", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); }},
+      {"link leading nowhere", [](const std::string& path) { ASSERT_EQ(symlink("nowhere.dat", path.c_str()), 0); }},
+  };
+  // A file without read permission (a root user reads it all the same).
+  if (geteuid() != 0) {
+    kinds.push_back({"no permission", [](const std::string& path) {
+                       std::ofstream(path, std::ios::binary) << std::string(76, '\x7f');
+                       ASSERT_EQ(chmod(path.c_str(), 0), 0);
+                     }});
+  }
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    TearDown();
+    SetUp();
+    struct stat before[3];
+    for (int i = 0; i < 3; ++i) {
+      kind.make(dir + "/" + names[i]);
+      ASSERT_EQ(lstat((dir + "/" + names[i]).c_str(), &before[i]), 0);
+    }
+    testing::internal::CaptureStderr();
+    gGame = new Game();
+    std::string said = testing::internal::GetCapturedStderr();
+    for (const char* name : names) EXPECT_NE(said.find(std::string(name) + " exists but cannot be read"), std::string::npos);
+    // The defaults, in memory only.
+    EXPECT_EQ(gGame->settings.musicVolume, 192);
+    EXPECT_EQ(gGame->settings.orientation, OrientationClockwise);
+    EXPECT_EQ(std::string(gGame->profile.name), "PLAYER");
+    EXPECT_EQ(gGame->profile.week, 1);
+    EXPECT_EQ(std::string(gGame->highScores.entries[0].name), "GROMPEL");
+    // Every later save leaves the files alone.
+    gGame->profile.week = 5;
+    gGame->profile.Save();
+    gGame->profile.Reset();
+    gGame->SaveSettings();
+    gGame->profile.careerScore = 5000;
+    gGame->EndCareer();
+    EXPECT_TRUE(disk->writes.empty());
+    for (int i = 0; i < 3; ++i) {
+      struct stat after;
+      ASSERT_EQ(lstat((dir + "/" + names[i]).c_str(), &after), 0);
+      EXPECT_EQ(after.st_mode, before[i].st_mode) << names[i];
+      EXPECT_EQ(after.st_ino, before[i].st_ino) << names[i];
+    }
+    // Once the files are gone, the next start writes its defaults again.
+    delete gGame;
+    gGame = nullptr;
+    for (const char* name : names) std::filesystem::remove(dir + "/" + name);
+    disk->writes.clear();
+    testing::internal::CaptureStderr();
+    gGame = new Game();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(disk->writes, (std::vector<std::string>{"profile.dat", "highscores.dat", "settings.dat"}));
+  }
+}
+
+TEST_F(SavedDataTest, AStoredVolumeAboveFullIsKeptAndStepsFromWhereItIs) {
+  PutFile("settings.dat", SettingsImage(300, 300, 4));
+  gGame = new Game();
+  EXPECT_EQ(gGame->settings.musicVolume, 300);
+  gGame->RaiseMusicVolume(64);  // at or above full: left as it is
+  EXPECT_EQ(gGame->settings.musicVolume, 300);
+  gGame->LowerMusicVolume(64);
+  EXPECT_EQ(gGame->settings.musicVolume, 236);
+  gGame->LowerSoundVolume(64);
+  EXPECT_EQ(gGame->settings.soundVolume, 236);
+  // A settings file of the right size is not written back.
+  EXPECT_EQ(std::count(disk->writes.begin(), disk->writes.end(), "settings.dat"), 0);
 }
 
 }  // namespace

@@ -338,7 +338,7 @@ TEST_F(MemoryTest, OddOrTinyGridsAndMissingPicturesDoNotBreak) {
     int cards;
   };
   const Case cases[] = {{3, 3, true, 9}, {1, 1, true, 1}, {0, 5, true, 0}, {-2, 3, true, 0},
-                        {4, 3, false, 0}, {1000, 1000, true, MemoryMaxGridSide * MemoryMaxGridSide}};
+                        {1000, 1000, true, MemoryMaxGridSide * MemoryMaxGridSide}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.columns * 1000 + c.rows);
     TearDown();
@@ -366,6 +366,24 @@ TEST_F(MemoryTest, HugeLayoutSpacingsAreHeld) {
   EXPECT_EQ(memory_->cards[3]->icon->x, TableX + 2 * LayoutCoordLimit);  // column 1
   EXPECT_EQ(memory_->cards[3]->icon->y, TableY);
   EXPECT_EQ(memory_->cards[1]->icon->y, TableY + LayoutCoordLimit + DiffY);  // row 1
+}
+
+// ---- required layout names ----
+
+TEST_F(MemoryTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportOfTheirKey) {
+  // Without the time balloon the game could never be lost, without the card pictures never be won.
+  for (const char* key : {"Msg", "score", "boxgfx", "icongfx", "balloon"}) {
+    for (bool remove : {false, true}) {
+      SCOPED_TRACE(std::string(key) + (remove ? " absent" : " empty"));
+      TearDown();
+      SetUp();
+      Put(MemoryLayout());
+      memory_ = MakeGameWith<MemoryScreen>("MEMORYSCREEN");
+      SetCareer(1, 0, 0);
+      BlankLayoutKey("memory/layout.ini", key, remove);
+      EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("MEMORYSCREEN", 0); }), MissingFileText(key));
+    }
+  }
 }
 
 }  // namespace

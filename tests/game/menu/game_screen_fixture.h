@@ -114,8 +114,9 @@ class GameScreenTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    // A fatal path ends in a message box: none is expected.
+    // A fatal path ends in a message box: none is expected unless the test says so.
     for (const HeadlessMessageBox& box : HeadlessMessageBoxes()) {
+      if (fatalExpected) break;
       ADD_FAILURE() << "message box: " << std::string(box.text.begin(), box.text.end());
     }
     delete gGame;
@@ -261,6 +262,7 @@ class GameScreenTest : public ::testing::Test {
   EngineFilesFixture engine;
   RecordingFiles* files = nullptr;  // owned by gFileSystem
   DisplaySurface* surface = nullptr;
+  bool fatalExpected = false;  // the test ends in a fatal report on purpose
   Screen* tested = nullptr;
   std::map<std::string, StubScreen*> stubs;  // owned by gGame
 };

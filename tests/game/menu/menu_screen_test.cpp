@@ -167,7 +167,8 @@ TEST_F(MenuScreenTest, HighScorePageShowsTheStoredTable) {
   Start();
   Enter(1);
   ASSERT_EQ(PageName(), "PAGE_HIGHSCORE");
-  const char* names[] = {"ZUB", "ANNA", "BO", "X", "ABCDEFGHIJK"};
+  // All twelve letters show: the name is read up to the end of its field, never past it.
+  const char* names[] = {"ZUB", "ANNA", "BO", "X", "ABCDEFGHIJKL"};
   for (int n = 1; n <= 5; ++n) {
     SCOPED_TRACE(n);
     const std::string k = std::to_string(n);
@@ -365,15 +366,34 @@ TEST_F(MenuScreenTest, ExitSavesTheSettingsAndStartsTheExitSequence) {
   gCurrentScreen = nullptr;
 }
 
-TEST_F(MenuScreenTest, AMissingPageFileLeavesAMenuWithoutPages) {
-  Start(false);
-  Enter(0);
-  EXPECT_EQ(menu->pages.currentPage, nullptr);
-  for (int i = 0; i < 12; ++i) menu->Update();
-  for (MenuBalloon* b : menu->balloons) EXPECT_EQ(b->sprite->alpha, 0);
-  Tap(menu, 15, 15);
-  EXPECT_EQ(menu->OnKey(InputKeyDown, GameKeyReturn, 0), 1);
-  EXPECT_EQ(gCurrentScreen, menu);
+TEST_F(MenuScreenTest, APageFileThatIsMissingOrYieldsNoPageIsTheMissingFileReport) {
+  // A menu without a page would take no key and no tap, for good.
+  struct Case {
+    const char* what;
+    bool put;
+    std::string text;
+  };
+  const Case cases[] = {{"missing", false, ""}, {"not ini text", true, std::string("\x01\x02 garbage \xff", 13)},
+                        {"no section", true, "just = \"a line\"\r\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fatalExpected = true;
+    TearDown();
+    SetUp();
+    fatalExpected = true;
+    if (c.put) files->Put("menu_ui.ini", c.text);
+    Start(false);
+    UINT code = 99;
+    try {
+      gGame->ChangeScreen("MENUSCREEN", 0);
+    } catch (const HeadlessExit& exit) {
+      code = exit.code;
+    }
+    EXPECT_EQ(code, 0u);
+    std::vector<HeadlessMessageBox> boxes = HeadlessMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"Failed to open file:\nmenu_ui.ini\nexiting application.");
+  }
 }
 
 TEST_F(MenuScreenTest, OddPageAndBalloonFilesAreTakenSafely) {

@@ -269,6 +269,41 @@ class MiniGameTest : public ::testing::Test {
                                 static_cast<uint32_t>(bytes[offset + 3]) << 24);
   }
 
+  // Runs f, which must end in a fatal report; returns the text of its message box.
+  template <typename F>
+  static std::u16string FatalText(F f) {
+    try {
+      f();
+    } catch (const HeadlessExit&) {
+      std::vector<HeadlessMessageBox> boxes = HeadlessMessageBoxes();
+      return boxes.empty() ? u"<no box>" : boxes.back().text;
+    }
+    return u"<returned>";
+  }
+  static std::u16string MissingFileText(const std::string& name) {
+    return u"Failed to open file:\n" + std::u16string(name.begin(), name.end()) + u"\nexiting application.";
+  }
+  // In the layout file, the key's lines lose their first value (made "") or, with remove, go whole.
+  void BlankLayoutKey(const std::string& file, const std::string& key, bool remove) {
+    std::string text = files_->Text(file);
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      end = end == std::string::npos ? text.size() : end + 1;
+      std::string line = text.substr(at, end - at);
+      at = end;
+      if (line.rfind(key + " = ", 0) == 0) {
+        if (remove) continue;
+        size_t first = key.size() + 3;
+        size_t stop = line[first] == '"' ? line.find('"', first + 1) + 1 : line.find_first_of(",\r\n", first);
+        line = line.substr(0, first) + "\"\"" + line.substr(stop);
+      }
+      out += line;
+    }
+    files_->Put(file, out);
+  }
+
   // Career or practice at the given week or level, with the score carried in.
   void SetCareer(int32_t week, int32_t strikes, int32_t score) {
     PlayerProfile& p = gGame->profile;

@@ -248,4 +248,44 @@ TEST_F(PickerTest, LeavingCraneRisesOutFadingItsSpotAndIsDone) {
   delete crane;
 }
 
+// ---- the belt's extent ----
+
+TEST_F(PickerTest, ALongPatternEndsWhereThePositionsWouldLeaveTheFixedRange) {
+  // 1023 items of 30 pixels side by side: from the edge (320) a belt moving left holds the items up to
+  // x 30000, (30000 - 320) / 30 + 1 = 990 of them; one moving right from -30 down to -30000: 1000.
+  const std::string pattern(1023, '2');
+  struct Case {
+    Fixed16 speed;
+    int32_t items;
+    int32_t last;
+  };
+  for (const Case& c : {Case{-65536, 990, 320 + 989 * 30}, Case{65536, 1000, -30 - 999 * 30}}) {
+    SCOPED_TRACE(c.speed);
+    TearDown();
+    SetUp();
+    MakeScreen();
+    PickerBelt belt;
+    belt.speed = c.speed;
+    EXPECT_EQ(Build(&belt, pattern.c_str(), {0}), c.items);
+    ASSERT_EQ(belt.items.count, c.items);
+    EXPECT_EQ(belt.items[c.items - 1]->sprite->x, c.last);
+    for (BeltItem* item : belt.items) ASSERT_EQ(item->x, static_cast<int64_t>(item->sprite->x) * 65536);
+    EXPECT_EQ(screen->playLayer->sprites.count, c.items);  // no sprite left over for the cut items
+    // The far items move like the near ones.
+    for (int i = 0; i < 3; ++i) MoveBeltItems(&belt, 320);
+    EXPECT_EQ(belt.items[c.items - 1]->sprite->x, c.last + (c.speed > 0 ? 3 : -3));
+    belt.items.Clear();
+  }
+  // Gaps too wide for any position: the second item is never made.
+  TearDown();
+  SetUp();
+  MakeScreen();
+  PickerBelt wide;
+  wide.speed = -65536;
+  wide.slotWidth = 1 << 30;
+  Build(&wide, "100001", {0});
+  EXPECT_EQ(wide.items.count, 1);
+  wide.items.Clear();
+}
+
 }  // namespace

@@ -155,4 +155,44 @@ TEST_F(PickerCraneTest, ResultIsTheShareOfGarbageRemovedInTens) {
   }
 }
 
+// ---- grabbed items out of reach ----
+
+TEST_F(PickerCraneTest, AHookNeverGrabsAgainTheItemItBrokeOrCarries) {
+  // A travel of 5 pixels, less than half the 20-pixel item: the broken item hangs where the hook
+  // bottom reaches on its next trip.
+  MakeScreen();
+  screen->crane1 = MakeCrane(100, 55, 60, 5 * 65536);
+  screen->crane1->done = 0;
+  screen->crane2 = MakeCrane(200, 0, 60, 30 * 65536);
+  screen->crane2->leaving = 1;
+  screen->belt1.speed = 0;
+  screen->belt1.itemsY = 100;
+  screen->garbageTotal = PickerTest::Build(&screen->belt1, "21", {0});
+  screen->belt1.items[1]->sprite->SetPosition(250, 100, KeepCoord);  // keeps the belt from being cleared
+  screen->counter.shownValue = screen->counter.targetValue = 100;
+  BeltItem* item = screen->belt1.items[0];
+  item->sprite->SetPosition(90, 100, KeepCoord);
+  for (int trip = 0; trip < 3; ++trip) {
+    SCOPED_TRACE(trip);
+    ASSERT_EQ(screen->crane1->Lower(), 1);
+    for (int i = 0; i < 20; ++i) {
+      screen->crane1->Step();
+      screen->crane2->Step();
+      screen->WorkCranes();
+    }
+    ASSERT_EQ(screen->crane1->hook->y, 55);
+    EXPECT_EQ(screen->held1, nullptr);
+  }
+  // The broken item lies under the hook's reach: only the first trip took it.
+  EXPECT_EQ(item->sprite->y + item->sprite->h > 100, true);
+  EXPECT_EQ(screen->garbageBroken, 1);
+  EXPECT_EQ(screen->counter.targetValue, 105);
+  EXPECT_EQ(screen->ResultPercent(), 100);
+  // Grabbed items are out of reach of every lookup; the item under a grabbed one is found.
+  EXPECT_EQ(screen->ItemAt(105, 100, 1), nullptr);
+  BeltItem* other = screen->belt1.items[1];
+  other->sprite->SetPosition(90, 100, KeepCoord);
+  EXPECT_EQ(screen->ItemAt(105, 100, 1), other);
+}
+
 }  // namespace

@@ -228,16 +228,34 @@ TEST_F(PickerGameTest, HookWithoutSpeedStillLeavesSoTheGameEnds) {
   EXPECT_EQ(game->state, MiniGameFadeOut);
 }
 
-TEST_F(PickerGameTest, MissingSectionLeavesAnIdleScreen) {
+TEST_F(PickerGameTest, MissingSectionFadesInWithoutBeltsOrCranes) {
   Start("2", "");
   SetCareer(5, 0, 0);  // no section "5"
   Enter();
-  EXPECT_EQ(game->state, MiniGameIdle);
+  EXPECT_EQ(game->state, MiniGameFadeIn);
   EXPECT_EQ(game->crane1, nullptr);
   Steps(game, 50);
+  EXPECT_EQ(game->state, MiniGamePlay);
   Tap(game, Lift1X, LiftY);
-  EXPECT_EQ(game->OnKey(InputKeyDown, GameKeyApp1, 0), 0);
+  EXPECT_EQ(game->crane1, nullptr);
+  EXPECT_EQ(game->OnKey(InputKeyDown, GameKeyApp1, 0), 1);
   ASSERT_EQ(gGame->ChangeScreen("MENUSCREEN", 0), 1);
+}
+
+// ---- required layout names ----
+
+TEST_F(PickerGameTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportOfTheirKey) {
+  for (const char* key : {"Msg", "score", "itemspr", "bg", "belt1", "belt2", "lift1", "lift2", "spot1", "spot2"}) {
+    for (bool remove : {false, true}) {
+      SCOPED_TRACE(std::string(key) + (remove ? " absent" : " empty"));
+      TearDown();
+      SetUp();
+      Start("2001", "12");
+      SetCareer(1, 0, 0);
+      BlankLayoutKey("picker/layout.ini", key, remove);
+      EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("PICKERSCREEN", 0); }), MissingFileText(key));
+    }
+  }
 }
 
 }  // namespace

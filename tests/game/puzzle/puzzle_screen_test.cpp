@@ -417,4 +417,31 @@ TEST_F(PuzzleTest, WithoutLayoutTheScreenFadesInAndCanBeLeft) {
   EXPECT_EQ(gCurrentScreen, Recorder("MENUSCREEN"));
 }
 
+// ---- required layout names ----
+
+TEST_F(PuzzleTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportOfTheirKey) {
+  for (const char* key : {"Msg", "score", "selection", "destrect", "balloon"}) {
+    for (bool remove : {false, true}) {
+      SCOPED_TRACE(std::string(key) + (remove ? " absent" : " empty"));
+      TearDown();
+      SetUp();
+      Put(PuzzleLayout());
+      puzzle_ = MakeGameWith<PuzzleScreen>("PUZZLESCREEN");
+      SetCareer(1, 0, 0);
+      BlankLayoutKey("puzzle/layout.ini", key, remove);
+      EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("PUZZLESCREEN", 0); }), MissingFileText(key));
+    }
+  }
+  // A decoration line whose file is empty.
+  TearDown();
+  SetUp();
+  PuzzleLayout l;
+  Put(l);
+  std::string layout = files_->Text("puzzle/layout.ini");
+  files_->Put("puzzle/layout.ini", layout + "spr = \"\", 1, 2\r\n");
+  puzzle_ = MakeGameWith<PuzzleScreen>("PUZZLESCREEN");
+  SetCareer(1, 0, 0);
+  EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("PUZZLESCREEN", 0); }), MissingFileText("spr"));
+}
+
 }  // namespace

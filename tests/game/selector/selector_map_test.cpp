@@ -266,16 +266,17 @@ TEST_F(SelectorTest, RunLengthLevelPictureHoldsNoMap) {
   EXPECT_EQ(game->state, MiniGameFadeOut);
 }
 
-TEST_F(SelectorTest, MissingSectionLeavesAnIdleScreenThatCanBeLeft) {
+TEST_F(SelectorTest, MissingSectionFadesInToAnEmptyGameThatCanBeLeft) {
   Start({{"S#r"}});
   SetCareer(4, 0, 0);  // no section "4"
   Enter();
-  EXPECT_EQ(game->state, MiniGameIdle);
+  EXPECT_EQ(game->state, MiniGameFadeIn);
   EXPECT_EQ(game->levelMap, nullptr);
   EXPECT_EQ(game->switches.count, 0);
   Steps(game, 50);
+  EXPECT_EQ(game->state, MiniGamePlay);
   Tap(game, 50, 30);
-  EXPECT_EQ(game->OnKey(InputKeyDown, GameKeyApp4, 0), 0);
+  EXPECT_EQ(game->items.count, 0);
   ASSERT_EQ(gGame->ChangeScreen("MENUSCREEN", 0), 1);
 }
 

@@ -345,22 +345,38 @@ TEST_F(SelectorCareerTest, WonPracticeGameEntersTheSelectorAgainOneLevelHigher) 
   EXPECT_EQ(gGame->profile.practiceLevel, 2);
   EXPECT_EQ(gGame->profile.practiceScore, 40);
   EXPECT_EQ(gCurrentScreen, game);
-  // Level 2 has no section: the screen entered again stands idle.
-  EXPECT_EQ(game->state, MiniGameIdle);
+  // Level 2 has no section: the screen entered again fades in to an empty game.
+  EXPECT_EQ(game->state, MiniGameFadeIn);
   EXPECT_EQ(game->items.count, 0);
 }
 
-TEST_F(SelectorTest, WithoutACaptionTheFirstColourIsChosenAsPlayStarts) {
+TEST_F(SelectorTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportOfTheirKey) {
+  // A level without a caption has no font to show one with: that is the missing file of "Msg".
   SelectorLevel level{{"..r.", "S##.", "..#y"}, "1", 25};
   level.withCaption = false;
   Start(level);
   SetCareer(1, 0, 0);
-  PlatformSrand(99);
-  Enter();
-  game->nextColour = 7;  // no colour at all
-  Steps(game, 33);
-  ASSERT_EQ(game->state, MiniGamePlay);
-  EXPECT_TRUE(game->nextColour == Red || game->nextColour == Yellow);
+  EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("SELECTORSCREEN", 0); }), MissingFileText("Msg"));
+  for (const char* key : {"Msg", "score", "level", "itemgfx", "roadgfx", "switchgfx"}) {
+    for (bool remove : {false, true}) {
+      SCOPED_TRACE(std::string(key) + (remove ? " absent" : " empty"));
+      TearDown();
+      SetUp();
+      Start(SelectorLevel{{"..r.", "S##.", "..#y"}, "1", 25});
+      SetCareer(1, 0, 0);
+      BlankLayoutKey("selector/layout.ini", key, remove);
+      EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("SELECTORSCREEN", 0); }), MissingFileText(key));
+    }
+  }
+  // Given and missing, the loader names the file.
+  TearDown();
+  SetUp();
+  Start(SelectorLevel{{"S#r"}, "1", 25});
+  SetCareer(1, 0, 0);
+  std::string layout = files_->Text("selector/layout.ini");
+  layout.replace(layout.find("selector/road.spr"), 17, "selector/gone.spr");
+  files_->Put("selector/layout.ini", layout);
+  EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("SELECTORSCREEN", 0); }), MissingFileText("selector/gone.spr"));
 }
 
 TEST_F(SelectorTest, ItemWaitBelowTwoStillLetsItemsMove) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +50,16 @@ class FileSystemTest : public ::testing::Test {
 
   void WriteReal(const std::string& rel, const std::string& data) { gameDirectory_.Write(rel, data); }
   std::string ReadReal(const std::string& rel) { return gameDirectory_.Read(rel); }
+  // The names in the game directory that begin with prefix, sorted.
+  std::vector<std::string> FilesBeside(const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind(prefix, 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   bool Exists(const std::string& rel) {
     struct stat st;
     return stat((dir_ + "/" + rel).c_str(), &st) == 0;
@@ -338,15 +349,10 @@ TEST_F(FileSystemTest, WriteWholeFileBySourceIndex) {
 
 TEST_F(FileSystemTest, AFailedSaveKeepsThePreviousFile) {
   gFileSystem = new FileSystem();
-  WriteReal("highscores.dat", "old table");
-  // The temporary file cannot be created: a folder stands in its place.
-  ASSERT_EQ(mkdir((dir_ + "/highscores.dat.tmp").c_str(), 0755), 0);
-  EXPECT_EQ(gFileSystem->WriteWholeFile(u"highscores.dat", "new table", 9, 0), FileResultFailed);
-  EXPECT_EQ(ReadReal("highscores.dat"), "old table");
   // The rename cannot replace the target: the temporary file is removed again.
   ASSERT_EQ(mkdir((dir_ + "/settings.dat").c_str(), 0755), 0);
   EXPECT_EQ(gFileSystem->WriteWholeFile(u"settings.dat", "volumes", 7, 0), FileResultFailed);
-  EXPECT_FALSE(Exists("settings.dat.tmp"));
+  EXPECT_EQ(FilesBeside("settings.dat"), std::vector<std::string>{"settings.dat"});
 }
 
 TEST_F(FileSystemTest, BufferedReaderRefillsAndReadsZerosPastTheEnd) {
@@ -369,6 +375,74 @@ TEST_F(FileSystemTest, BufferedReaderRefillsAndReadsZerosPastTheEnd) {
     for (uint8_t b : block) EXPECT_EQ(b, 0);
   }
   gFileSystem->Close(h);
+}
+
+// ---- save writes and probes ----
+
+TEST_F(FileSystemTest, ASaveGoesThroughANewTemporaryFilePassingOverWhatHoldsAName) {
+  gFileSystem = new FileSystem();
+  WriteReal("profile.dat", "old career");
+  WriteReal("elsewhere.txt", "not the game's");
+  // Stale entries under the temporary names: a link that leads out, a folder, a read-only file, and a
+  // link under the plain ".tmp" name.
+  ASSERT_EQ(symlink((dir_ + "/elsewhere.txt").c_str(), (dir_ + "/profile.dat.0.tmp").c_str()), 0);
+  ASSERT_EQ(mkdir((dir_ + "/profile.dat.1.tmp").c_str(), 0755), 0);
+  WriteReal("profile.dat.2.tmp", "stale");
+  ASSERT_EQ(chmod((dir_ + "/profile.dat.2.tmp").c_str(), 0444), 0);
+  ASSERT_EQ(symlink((dir_ + "/elsewhere.txt").c_str(), (dir_ + "/profile.dat.tmp").c_str()), 0);
+
+  for (const char* career : {"week 2", "week 3"}) {
+    SCOPED_TRACE(career);
+    EXPECT_EQ(gFileSystem->WriteWholeFile(u"profile.dat", career, 6, 0), FileResultOk);
+    EXPECT_EQ(ReadReal("profile.dat"), career);
+    struct stat st;
+    ASSERT_EQ(lstat((dir_ + "/profile.dat").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(ReadReal("elsewhere.txt"), "not the game's");
+    EXPECT_EQ(ReadReal("profile.dat.2.tmp"), "stale");
+    // Nothing of the save is left behind; the stale entries are left alone.
+    EXPECT_EQ(FilesBeside("profile.dat"),
+              (std::vector<std::string>{"profile.dat", "profile.dat.0.tmp", "profile.dat.1.tmp", "profile.dat.2.tmp",
+                                        "profile.dat.tmp"}));
+  }
+}
+
+TEST_F(FileSystemTest, ASaveGivesUpOnlyWhenEveryTemporaryNameIsTaken) {
+  gFileSystem = new FileSystem();
+  WriteReal("settings.dat", "old");
+  for (int n = 0; n < 64; ++n) {
+    ASSERT_EQ(mkdir((dir_ + "/settings.dat." + std::to_string(n) + ".tmp").c_str(), 0755), 0);
+  }
+  EXPECT_EQ(gFileSystem->WriteWholeFile(u"settings.dat", "new", 3, 0), FileResultFailed);
+  EXPECT_EQ(ReadReal("settings.dat"), "old");
+  ASSERT_EQ(rmdir((dir_ + "/settings.dat.63.tmp").c_str()), 0);
+  EXPECT_EQ(gFileSystem->WriteWholeFile(u"settings.dat", "new", 3, 0), FileResultOk);
+  EXPECT_EQ(ReadReal("settings.dat"), "new");
+}
+
+TEST_F(FileSystemTest, ProbeTellsAMissingLooseFileFromOneThatCannotBeRead) {
+  ZipWriter w;
+  w.AddStored("inside.dat", "archived");
+  ASSERT_TRUE(w.WriteFile(dir_ + "/data.zip"));
+  WriteReal("plain.dat", "x");
+  WriteReal("empty.dat", "");
+  ASSERT_EQ(mkdir((dir_ + "/folder.dat").c_str(), 0755), 0);
+  ASSERT_EQ(symlink((dir_ + "/nowhere").c_str(), (dir_ + "/dangling.dat").c_str()), 0);
+  gFileSystem = new FileSystem();
+  struct Case {
+    const char16_t* name;
+    int32_t source;
+    int32_t want;
+  };
+  const Case cases[] = {{u"plain.dat", 0, FileResultOk},           {u"empty.dat", 0, FileResultOk},
+                        {u"folder.dat", 0, FileResultReadError},   {u"dangling.dat", 0, FileResultReadError},
+                        {u"missing.dat", 0, FileResultNotFound},   {u"inside.dat", 0, FileResultNotFound},
+                        {u"inside.dat", 1, FileResultNotFound},    {u"plain.dat", 2, FileResultNotFound},
+                        {u"plain.dat", -1, FileResultNotFound}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(gFileSystem->Probe(c.name, c.source), c.want)
+        << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)) << " in " << c.source;
+  }
 }
 
 }  // namespace
