@@ -12,7 +12,7 @@
 #include "velmar/gfx/sprite.h"
 #include "velmar/gfx/sprite_layer.h"
 #include "velmar/ini/ini_reader.h"
-#include "velmar/platform/win32/ce/fatal_error.h"
+#include "velmar/system/fatal_error.h"
 #include "velmar/ui/ui_element.h"
 #include "velmar/ui/ui_page.h"
 
