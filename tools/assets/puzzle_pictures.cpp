@@ -77,7 +77,15 @@ Canvas PictureCity() {
     uint32_t wall = b % 2 ? 0x2A2A40 : 0x3A3A58;
     c.FillRect(x, 192 - h, 30, h, wall);
     for (int wy = 192 - h + 8; wy < 186; wy += 12)
-      for (int wx = x + 4; wx < x + 26; wx += 8) c.FillRect(wx, wy, 4, 6, ((wx + wy) % 3) ? Yellow : 0x50506A);
+      for (int wx = x + 4; wx < x + 26; wx += 8) {
+        // Lit or dark by a hash of the window's place: no two stretches of a wall look the same.
+        uint32_t hash = static_cast<uint32_t>(wx) * 73856093u ^ static_cast<uint32_t>(wy) * 19349663u;
+        hash ^= hash >> 15;
+        hash *= 0x2C1B3C6Du;
+        hash ^= hash >> 12;
+        const uint32_t lights[3] = {0x50506A, Yellow, 0xFFF4C0};
+        c.FillRect(wx, wy, 4, 6, lights[hash % 3]);
+      }
   }
   return c;
 }
@@ -214,11 +222,14 @@ void AddDetail(Canvas& c, const Theme& theme, int seed) {
   for (int row = 0; row < c.Height() / CellSize; ++row)
     for (int col = 0; col < c.Width() / CellSize; ++col) {
       int x0 = col * CellSize, y0 = row * CellSize;
-      if (EdgePixels(c, x0, y0, CellSize) >= 2 * CellSize) continue;
-      int k = row * 6 + col + seed;
       const std::vector<Motif>& motifs = y0 < c.Height() / 2 ? theme.upper : theme.lower;
-      Motif motif = motifs[static_cast<size_t>(k * 5 + row) % motifs.size()];
-      DrawMotif(c, motif, x0 + 3 + (k * 5) % 13, y0 + 3 + (k * 7) % 14, k);
+      // Small motifs (a star) may need company: up to three, in different corners of the cell.
+      for (int n = 0; n < 3 && EdgePixels(c, x0, y0, CellSize) < 2 * CellSize; ++n) {
+        int k = row * 6 + col + seed + n * 17;
+        Motif motif = motifs[static_cast<size_t>(k * 5 + row) % motifs.size()];
+        int dx = n == 1 ? 14 : 0, dy = n == 2 ? 14 : 0;
+        DrawMotif(c, motif, x0 + 2 + (k * 5 + dx) % 15, y0 + 2 + (k * 7 + dy) % 15, k);
+      }
     }
 }
 
@@ -231,7 +242,7 @@ Canvas PuzzlePicture(int index) {
       {{Motif::Bird, Motif::Cloud, Motif::Butterfly}, {Motif::Flower, Motif::Butterfly, Motif::Pebble}},
       {{Motif::Bird, Motif::Cloud}, {Motif::Fish, Motif::Fish, Motif::Star}},
       {{Motif::Butterfly, Motif::Leaf, Motif::Flower}, {Motif::Leaf, Motif::Butterfly, Motif::Pebble}},
-      {{Motif::Star, Motif::Star, Motif::Cloud}, {Motif::Star, Motif::Tile}},
+      {{Motif::Star, Motif::Star, Motif::Bird}, {Motif::Star, Motif::Tile}},
       {{Motif::Bird, Motif::Kite, Motif::Cloud}, {Motif::Kite, Motif::Bird, Motif::Butterfly}},
       {{Motif::Tile, Motif::Butterfly}, {Motif::Leaf, Motif::Pebble, Motif::Tile}},
   };
