@@ -36,7 +36,9 @@ class AssetLayoutTest : public AssetArchiveFixture {
   void CheckUiFile(const std::string& file, const std::vector<ElementNeed>& needs) {
     SCOPED_TRACE(file);
     ASSERT_TRUE(ReadFile(file));
+    // The game's scene: texts wrap at its width (-1) and centre in it.
     Scene scene;
+    scene.SetSize(320, 240);
     UiPageManager pages;
     pages.Load(file.c_str(), &scene, 1);
     ASSERT_GT(pages.pages.count, 0);

@@ -1,5 +1,5 @@
 // The sounds play on the desktop audio kit: every effect decodes to audible frames, and every piece of
-// music renders through the module player to a song of some seconds that is not silent.
+// music renders through the module player to a song of a minute or more, in sections, that is not silent.
 #include <algorithm>
 #include <cstdlib>
 
@@ -53,7 +53,7 @@ TEST_F(AssetSoundTest, EveryModulePlaysASongThatIsNotSilent) {
     std::vector<int16_t> song, chunk(4096);
     for (int n; (n = player.Render(22050, 1, 4096, chunk.data())) > 0 && song.size() < 22050u * 120;)
       song.insert(song.end(), chunk.begin(), chunk.begin() + n);
-    EXPECT_GT(song.size(), 22050u * 5) << "a song of less than 5 s";
+    EXPECT_GE(song.size(), 22050u * 60) << "a tune that loops within a minute grows repetitive over a game";
     EXPECT_LT(song.size(), 22050u * 120) << "the song does not end (it is looped by the player's flag only)";
     EXPECT_GT(Peak(song), 3000);
     // Sound all the way through, not one note and silence: every second has some level.
@@ -63,4 +63,24 @@ TEST_F(AssetSoundTest, EveryModulePlaysASongThatIsNotSilent) {
     }
   }
   EXPECT_GE(songs, 1);
+}
+
+TEST_F(AssetSoundTest, EveryModulePlaysMoreThanOneSection) {
+  for (const std::string& name : EntryNames()) {
+    if (!EndsWith(name, ".xm")) continue;
+    SCOPED_TRACE(name);
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(ReadFile(name, &data));
+    // The header: song length at 64, pattern count at 70, the order table from 80.
+    ASSERT_GE(data.size(), 80u + 256u);
+    const int length = data[64] | (data[65] << 8), patterns = data[70] | (data[71] << 8);
+    ASSERT_LE(length, 256);
+    std::vector<int> order(data.begin() + 80, data.begin() + 80 + length);
+    for (int p : order) EXPECT_LT(p, patterns);
+    std::sort(order.begin(), order.end());
+    const long distinct = std::unique(order.begin(), order.end()) - order.begin();
+    // A section is a pair of patterns at least; one pattern looped is no tune.
+    EXPECT_GE(distinct, 4) << "too few different patterns to hold more than one section";
+    EXPECT_GT(length, distinct) << "no section comes back";
+  }
 }

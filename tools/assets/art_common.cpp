@@ -13,19 +13,24 @@ using namespace Palette;
 void AddFonts(AssetSet& assets) {
   AddPixelFont(assets, {"gf_version", 1, White, 0xD0D8E8, Ink, 0});
   AddPixelFont(assets, {"namefont", 2, Yellow, Orange, Ink, 0});
-  AddPixelFont(assets, {"uifont", 1, White, Cream, Ink, 0});
-  AddPixelFont(assets, {"titlefont", 2, White, Sky, Ink, 0});
-  AddPixelFont(assets, {"captionfont", 2, White, Yellow, Ink, 0});
+  // The fonts of texts that may run over more than one line keep a gap between their lines.
+  AddPixelFont(assets, {"uifont", 1, White, Cream, Ink, 0, false, 4});
+  AddPixelFont(assets, {"titlefont", 2, White, Sky, Ink, 0, false, 5});
+  AddPixelFont(assets, {"captionfont", 2, White, Yellow, Ink, 0, false, 5});
   AddPixelFont(assets, {"pointfont", 1, Yellow, Orange, Ink, 0});
   AddPixelFont(assets, {"charfont", 2, White, Cream, Ink, 0, true});
 }
 
 Canvas GameBackground(uint32_t top, uint32_t bottom) {
   Canvas c(320, 240);
-  c.VerticalGradient(0, 0, 320, 240, top, bottom);
-  // Soft diagonal stripes, then the HUD bar along the top.
-  for (int x = -240; x < 320; x += 40)
-    for (int i = 0; i < 240; ++i) c.FillRect(x + i, i, 12, 1, MixColour(c.Get(std::max(0, x + i), i), White, 18));
+  // The gradient with soft diagonal stripes (the same gradient a little lighter), then the HUD bar along
+  // the top.
+  const uint32_t stripeTop = MixColour(top, White, 18), stripeBottom = MixColour(bottom, White, 18);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      bool stripe = ((x - y) % 40 + 40) % 40 < 12;
+      c.SetDithered(x, y, stripe ? stripeTop : top, stripe ? stripeBottom : bottom, y / 239.0);
+    }
   c.VerticalGradient(0, 0, 320, 24, 0x2A2A48, 0x16162A);
   c.FillRect(0, 24, 320, 1, Yellow);
   return c;

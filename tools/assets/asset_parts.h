@@ -106,5 +106,9 @@ void AddMusic(AssetSet& assets);
 
 // The pause page file every mini-game shares ("<folder>/ui_pause.ini").
 void AddGamePauseFile(AssetSet& assets, const std::string& folder);
+// The tile puzzle's pictures, 192 x 192, with something to see in every tile of every size the levels
+// cut (puzzle_pictures.cpp).
+constexpr int PuzzlePictureCount = 6;
+Canvas PuzzlePicture(int index);
 // A full-screen background picture for a game's HUD page.
 Canvas GameBackground(uint32_t top, uint32_t bottom);

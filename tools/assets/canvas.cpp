@@ -45,12 +45,39 @@ void Canvas::FillRect(int x, int y, int w, int h, uint32_t colour) {
     for (int xx = x; xx < x + w; ++xx) Set(xx, yy, colour);
 }
 
+namespace {
+
+// The 4 x 4 ordered-dither thresholds, 0..15.
+constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+// One 8-bit channel value (with its fraction) rounded up or down to a multiple of the step by the
+// threshold, so that the engine's truncation to 5 or 6 bits keeps it and the area average stays exact.
+uint32_t DitherChannel(double value, int step, int threshold) {
+  int level = static_cast<int>(std::floor(value / step + (threshold + 0.5) / 16.0));
+  return static_cast<uint32_t>(std::clamp(level * step, 0, 256 - step));
+}
+
+}  // namespace
+
+void Canvas::SetDithered(int x, int y, uint32_t a, uint32_t b, double t) {
+  int threshold = kBayer[((y % 4) + 4) % 4][((x % 4) + 4) % 4];
+  uint32_t out = 0;
+  const int steps[3] = {8, 4, 8};  // blue, green, red: 5, 6 and 5 bits
+  for (int c = 0; c < 3; ++c) {
+    double ca = (a >> (c * 8)) & 0xFF, cb = (b >> (c * 8)) & 0xFF;
+    out |= DitherChannel(ca + (cb - ca) * t, steps[c], threshold) << (c * 8);
+  }
+  Set(x, y, out);
+}
+
 void Canvas::VerticalGradient(int x, int y, int w, int h, uint32_t top, uint32_t bottom) {
-  for (int i = 0; i < h; ++i) FillRect(x, y + i, w, 1, MixColour(top, bottom, h > 1 ? i * 256 / (h - 1) : 0));
+  for (int i = 0; i < h; ++i)
+    for (int xx = x; xx < x + w; ++xx) SetDithered(xx, y + i, top, bottom, h > 1 ? static_cast<double>(i) / (h - 1) : 0);
 }
 
 void Canvas::HorizontalGradient(int x, int y, int w, int h, uint32_t left, uint32_t right) {
-  for (int i = 0; i < w; ++i) FillRect(x + i, y, 1, h, MixColour(left, right, w > 1 ? i * 256 / (w - 1) : 0));
+  for (int i = 0; i < w; ++i)
+    for (int yy = y; yy < y + h; ++yy) SetDithered(x + i, yy, left, right, w > 1 ? static_cast<double>(i) / (w - 1) : 0);
 }
 
 void Canvas::FrameRect(int x, int y, int w, int h, int thickness, uint32_t colour) {

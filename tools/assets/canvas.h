@@ -26,9 +26,12 @@ class Canvas {
 
   void Fill(uint32_t colour);
   void FillRect(int x, int y, int w, int h, uint32_t colour);
-  // Top row `top`, bottom row `bottom`, rows between mixed.
+  // Top row `top`, bottom row `bottom`, rows between mixed; ordered-dithered to the 16-bit colours the
+  // engine shows, so that a long gradient does not fall into visible bands.
   void VerticalGradient(int x, int y, int w, int h, uint32_t top, uint32_t bottom);
   void HorizontalGradient(int x, int y, int w, int h, uint32_t left, uint32_t right);
+  // A colour between two colours (t in 0..1), dithered at its place to 5-6-5 levels.
+  void SetDithered(int x, int y, uint32_t a, uint32_t b, double t);
   void FrameRect(int x, int y, int w, int h, int thickness, uint32_t colour);
   void FillRoundRect(int x, int y, int w, int h, int radius, uint32_t colour);
   void FillCircle(int cx, int cy, int r, uint32_t colour);

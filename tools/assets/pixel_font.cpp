@@ -184,12 +184,14 @@ const std::string& PixelFontCharacters() {
 
 void AddPixelFont(AssetSet& assets, const PixelFontStyle& style) {
   const std::string& chars = PixelFontCharacters();
-  int height = PixelTextHeight(style.scale);
+  // The engine steps lines by the strip's height: the gap rows below the glyphs part the lines.
+  int glyphHeight = PixelTextHeight(style.scale);
+  int height = glyphHeight + style.lineGap;
   // Cells: a placeholder glyph first (the first glyph's span starts at the separator column 0), then one
   // cell per character, each followed by a separator column.
   std::vector<Canvas> cells;
   Canvas placeholder(1, height);
-  placeholder.Set(0, height - 1, style.outline);
+  placeholder.Set(0, glyphHeight - 1, style.outline);
   cells.push_back(placeholder);
   Glyph arrow = MakeGlyph(kDeleteArrow);
   for (char ch : chars) {

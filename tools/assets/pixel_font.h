@@ -31,6 +31,7 @@ struct PixelFontStyle {
   uint32_t outline = 0x000000;
   int charDist = 0;
   bool deleteArrow = false;  // '[' is drawn as a left arrow (the name entry's delete balloon)
+  int lineGap = 0;           // empty rows below the glyphs: the gap between the lines of a wrapped text
 };
 
 // Adds the font's four files. The strip is checked: every glyph must be one run of non-separator

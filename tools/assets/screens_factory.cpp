@@ -60,23 +60,37 @@ Canvas Item(int kind, bool garbage) {
   return c;
 }
 
+// The hall behind the belts: windows, the crane rail, the upper belt's frame and either the lower
+// belt's frame or, for the levels with one crane, a bare floor.
+Canvas FactoryHall(bool secondBelt) {
+  Canvas bg = GameBackground(0x5A6A80, 0xB8C4D0);
+  for (int x = 20; x < 320; x += 60) bg.FillRoundRect(x, 44, 40, 30, 4, MixColour(Sky, White, 80));
+  bg.FillRect(0, 26, 320, 8, 0x404050);
+  for (int x = 0; x < 320; x += 16) bg.Line(x, 26, x + 8, 33, Yellow);
+  bg.FillRect(0, 126, 320, 8, 0x505060);
+  if (secondBelt) {
+    bg.FillRect(0, 216, 320, 24, 0x505060);
+    for (int x = 10; x < 320; x += 50) {
+      bg.FillRect(x, 126, 6, 74, 0x404050);
+      bg.FillRect(x, 216, 6, 24, 0x404050);
+    }
+  } else {
+    bg.FillRect(0, 204, 320, 36, 0x4A4A58);
+    bg.FillRect(0, 204, 320, 2, 0x6A6A78);
+    for (int x = 0; x < 320; x += 32) bg.FillRect(x, 206, 1, 34, 0x3A3A46);
+    for (int x = 10; x < 320; x += 50) bg.FillRect(x, 126, 6, 78, 0x404050);
+  }
+  return bg;
+}
+
 void AddPickerArt(AssetSet& assets) {
   std::vector<Canvas> items;
   for (int garbage = 0; garbage < 2; ++garbage)
     for (int kind = 0; kind < 6; ++kind) items.push_back(Item(kind, garbage != 0));
   AddFrames(assets, "picker/items.spr", items);
 
-  Canvas bg = GameBackground(0x5A6A80, 0xB8C4D0);
-  for (int x = 20; x < 320; x += 60) bg.FillRoundRect(x, 44, 40, 30, 4, MixColour(Sky, White, 80));
-  bg.FillRect(0, 26, 320, 8, 0x404050);
-  for (int x = 0; x < 320; x += 16) bg.Line(x, 26, x + 8, 33, Yellow);
-  bg.FillRect(0, 126, 320, 8, 0x505060);
-  bg.FillRect(0, 216, 320, 24, 0x505060);
-  for (int x = 10; x < 320; x += 50) {
-    bg.FillRect(x, 126, 6, 74, 0x404050);
-    bg.FillRect(x, 216, 6, 24, 0x404050);
-  }
-  AddSprite(assets, "picker/factory.spr", bg, Opaque());
+  AddSprite(assets, "picker/factory.spr", FactoryHall(true), Opaque());
+  AddSprite(assets, "picker/factory1.spr", FactoryHall(false), Opaque());
 
   std::vector<Canvas> belt;
   for (int f = 0; f < 4; ++f) {
@@ -113,14 +127,16 @@ void AddPickerArt(AssetSet& assets) {
   trolley.FillCircle(8, 9, 3, Ink);
   trolley.FillCircle(28, 9, 3, Ink);
   AddSprite(assets, "picker/trolley.spr", trolley);
+  // The puff rests on an empty frame (the first, which a new sprite shows, and the last, where the
+  // animation ends) and grows over the five between.
   std::vector<Canvas> puff;
-  for (int f = 0; f < 6; ++f) {
+  for (int f = 0; f < 7; ++f) {
     Canvas c(40, 40);
-    if (f < 5)
-      for (int i = 0; i <= f; ++i) c.FillCircle(8 + i * 6, 32 - i * 6, 4 + i, MixColour(0xC8C8D8, White, i * 40));
+    if (f >= 1 && f <= 5)
+      for (int i = 0; i < f; ++i) c.FillCircle(8 + i * 6, 32 - i * 6, 4 + i, MixColour(0xC8C8D8, White, i * 40));
     puff.push_back(c);
   }
-  AddFrames(assets, "picker/puff.spr", puff, Animated({{"effect", 4, "ABCDEF", "", ""}}));
+  AddFrames(assets, "picker/puff.spr", puff, Animated({{"effect", 4, "BCDEFG", "", ""}}));
   AddButton(assets, "picker/btn_lift1.spr", "CRANE 1", 100, 36, Orange, 1);
   AddButton(assets, "picker/btn_lift2.spr", "CRANE 2", 100, 36, Blue, 1);
 }
@@ -170,20 +186,23 @@ void AddPickerLayout(AssetSet& assets) {
     w.Line("Msg", {IniQuoted("captionfont"), IniQuoted("LEVEL " + std::to_string(n) + "\nGRAB THE GARBAGE,\nLET THE GOOD THINGS PASS!")});
     w.Line("score", {IniQuoted(AssetNames::Digits), "6", "4", "50", "1"});
     w.Line("itemspr", {IniQuoted("picker/items.spr")});
-    w.Line("bg", {IniQuoted("picker/factory.spr"), "0", "0"});
+    // A level with one crane has no second belt: its belt, hook and spot are placed off the scene and
+    // the hall has a floor instead of the lower belt's frame.
+    const bool twoCranes = !l.pattern2.empty();
+    w.Line("bg", {IniQuoted(twoCranes ? "picker/factory.spr" : "picker/factory1.spr"), "0", "0"});
     w.Line("items1Y", {std::to_string(110 - ItemH)});
     w.Line("items2Y", {std::to_string(200 - ItemH)});
     w.Line("Garbage1diffY", {"0"}).Line("Garbage2diffY", {"0"});
     w.Line("belt1", {IniQuoted("picker/belt.spr"), "0", "110"});
-    w.Line("belt2", {IniQuoted("picker/belt.spr"), "0", "200"});
+    w.Line("belt2", {IniQuoted("picker/belt.spr"), "0", twoCranes ? "200" : "240"});
     w.Line("itemdiffx1", {"20"}).Line("itemdiffx2", {"24"});
     w.Line("speed1", {IniQuoted(l.speed1)}).Line("speed2", {IniQuoted(l.speed2)});
     w.Line("lift1", {IniQuoted("picker/hook.spr"), "60", "-110", "-62", IniQuoted("3")});
-    w.Line("lift2", {IniQuoted("picker/hook.spr"), "250", "-110", "28", IniQuoted("4")});
+    w.Line("lift2", {IniQuoted("picker/hook.spr"), twoCranes ? "250" : "320", "-110", "28", IniQuoted("4")});
     w.Line("spot1", {IniQuoted("picker/spot.spr"), "50", "108", "1"});
-    w.Line("spot2", {IniQuoted("picker/spot.spr"), "240", "198", "1"});
+    w.Line("spot2", {IniQuoted("picker/spot.spr"), "240", twoCranes ? "198" : "240", "1"});
     w.Line("spr", {IniQuoted("picker/trolley.spr"), "52", "24", "3001"});
-    w.Line("spr", {IniQuoted("picker/trolley.spr"), "242", "24", "3001"});
+    if (twoCranes) w.Line("spr", {IniQuoted("picker/trolley.spr"), "242", "24", "3001"});
     std::vector<std::string> t1, t2;
     for (int t : l.tiles1) t1.push_back(std::to_string(t));
     for (int t : l.tiles2) t2.push_back(std::to_string(t));
@@ -201,6 +220,7 @@ void AddPickerLayout(AssetSet& assets) {
 // --- Belt selector ---
 
 constexpr int Cell = 28;
+constexpr int SwitchSize = 40;
 
 // Map rows, 10 x 6: '.' nothing, 'S' the start, '#' road, R Y C G P the boxes.
 const char* const kMaps[4][6] = {
@@ -269,12 +289,22 @@ void AddSelectorArt(AssetSet& assets) {
   frames.push_back(start);
   AddFrames(assets, "selector/road.spr", frames, Opaque());
 
+  // The switch is the tap target: a dial larger than its cell, centred on it (drawn under the items, so
+  // its arrow head sits out on the rim, beyond the ball that covers the middle of the cell).
   std::vector<Canvas> arrows;
-  for (int d = 0; d < 4; ++d) {  // up, right, down, left
-    Canvas c(16, 16);
-    c.FillCircle(8, 8, 7, Ink);
-    int tip[4][6] = {{8, 2, 3, 9, 13, 9}, {14, 8, 7, 3, 7, 13}, {8, 14, 3, 7, 13, 7}, {2, 8, 9, 3, 9, 13}};
-    c.FillTriangle(tip[d][0], tip[d][1], tip[d][2], tip[d][3], tip[d][4], tip[d][5], Yellow);
+  const int dirs[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};  // up, right, down, left
+  for (const auto& d : dirs) {
+    Canvas c(SwitchSize, SwitchSize);
+    const int m = SwitchSize / 2;
+    c.FillCircle(m, m, m - 1, Ink);
+    c.Ring(m, m, m - 2, m - 4, Orange);
+    // Notches on the three other arms, so that the dial reads as one that turns.
+    for (const auto& o : dirs)
+      if (o[0] != d[0] || o[1] != d[1]) c.FillCircle(m + o[0] * (m - 7), m + o[1] * (m - 7), 2, 0x807030);
+    const int px = -d[1], py = d[0];  // across the arrow
+    c.Line(m, m, m + d[0] * 10, m + d[1] * 10, Yellow, 4);
+    c.FillTriangle(m + d[0] * (m - 3), m + d[1] * (m - 3), m + d[0] * 8 + px * 9, m + d[1] * 8 + py * 9,
+                   m + d[0] * 8 - px * 9, m + d[1] * 8 - py * 9, Yellow);
     arrows.push_back(c);
   }
   AddFrames(assets, "selector/switch.spr", arrows);

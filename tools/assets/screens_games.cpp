@@ -35,110 +35,6 @@ void TimeBalloonLines(IniWriter& w, int seconds) {
   w.Line("gametime", {std::to_string(seconds)});
 }
 
-// --- Tile puzzle pictures, 192 x 192 ---
-
-Canvas PictureHouse() {
-  Canvas c(192, 192);
-  c.VerticalGradient(0, 0, 192, 120, 0x3A8EE6, 0xBFE6FF);
-  c.FillCircle(150, 34, 18, Yellow);
-  c.FillEllipse(40, 150, 110, 50, Green);
-  c.FillEllipse(170, 160, 100, 44, DarkGreen);
-  c.FillRect(0, 160, 192, 32, 0x2E8B3A);
-  c.FillRect(56, 96, 70, 58, 0xF4E3C1);
-  c.FillTriangle(48, 98, 134, 98, 91, 58, Red);
-  c.FillRect(84, 124, 16, 30, Brown);
-  c.FillRect(62, 108, 16, 14, Sky);
-  c.FillRect(106, 108, 16, 14, Sky);
-  c.FillRect(150, 110, 8, 40, Brown);
-  c.FillCircle(154, 100, 18, DarkGreen);
-  c.FillCircle(146, 92, 10, Green);
-  return c;
-}
-
-Canvas PictureBoat() {
-  Canvas c(192, 192);
-  c.VerticalGradient(0, 0, 192, 110, 0xFF9A5A, 0xFFE0A0);
-  c.FillCircle(96, 104, 26, 0xFFD060);
-  c.VerticalGradient(0, 110, 192, 82, 0x1E6FB8, 0x0A2E5C);
-  for (int y = 118; y < 192; y += 10) c.FillRect((y * 37) % 150, y, 30, 2, 0x6FB0F0);
-  c.FillTriangle(60, 130, 140, 130, 124, 150, 0x7A3A22);
-  c.FillTriangle(60, 130, 76, 150, 124, 150, 0x7A3A22);
-  c.FillRect(98, 50, 4, 80, Brown);
-  c.FillTriangle(102, 54, 102, 124, 150, 124, White);
-  c.FillTriangle(96, 62, 96, 124, 62, 124, 0xF0F0F0);
-  for (int i = 0; i < 3; ++i) {
-    c.Line(30 + i * 20, 30 + i * 8, 36 + i * 20, 26 + i * 8, Ink);
-    c.Line(36 + i * 20, 26 + i * 8, 42 + i * 20, 30 + i * 8, Ink);
-  }
-  return c;
-}
-
-Canvas PictureFlower() {
-  Canvas c(192, 192);
-  c.VerticalGradient(0, 0, 192, 192, 0xB8F0C0, 0x5AB86A);
-  c.Line(96, 100, 96, 192, DarkGreen, 6);
-  c.FillEllipse(70, 150, 22, 9, Green);
-  c.FillEllipse(122, 134, 22, 9, Green);
-  for (int i = 0; i < 8; ++i) {
-    double a = i * 3.14159 / 4;
-    c.FillCircle(96 + static_cast<int>(std::cos(a) * 36), 84 + static_cast<int>(std::sin(a) * 36), 22,
-                 i % 2 ? Pink : 0xFF3C7A);
-  }
-  c.FillCircle(96, 84, 24, Yellow);
-  c.FillCircle(90, 78, 8, 0xFFF0A0);
-  return c;
-}
-
-Canvas PictureCity() {
-  Canvas c(192, 192);
-  c.VerticalGradient(0, 0, 192, 192, 0x0A0A2A, 0x3A2A6A);
-  for (int i = 0; i < 30; ++i) c.Set((i * 53) % 192, (i * 29) % 100, White);
-  c.FillCircle(146, 40, 20, 0xFFF4C0);
-  c.FillCircle(156, 34, 18, 0x0E0E30);
-  const int heights[6] = {80, 120, 64, 100, 140, 90};
-  for (int b = 0; b < 6; ++b) {
-    int x = b * 32, h = heights[b];
-    uint32_t wall = b % 2 ? 0x2A2A40 : 0x3A3A58;
-    c.FillRect(x, 192 - h, 30, h, wall);
-    for (int wy = 192 - h + 8; wy < 186; wy += 12)
-      for (int wx = x + 4; wx < x + 26; wx += 8) c.FillRect(wx, wy, 4, 6, ((wx + wy) % 3) ? Yellow : 0x50506A);
-  }
-  return c;
-}
-
-Canvas PictureBalloons() {
-  Canvas c(192, 192);
-  c.VerticalGradient(0, 0, 192, 192, 0x4FA8F8, 0xE0F6FF);
-  c.FillEllipse(40, 160, 40, 12, White);
-  c.FillEllipse(150, 30, 34, 10, White);
-  const uint32_t colours[3] = {Red, Yellow, Purple};
-  const int xs[3] = {50, 132, 96}, ys[3] = {70, 96, 40};
-  for (int i = 0; i < 3; ++i) {
-    int r = 26 - i * 4;
-    c.FillCircle(xs[i], ys[i], r, colours[i]);
-    c.FillRect(xs[i] - r / 3, ys[i] - r, r * 2 / 3, r * 2, MixColour(colours[i], White, 90));
-    c.Line(xs[i] - r + 4, ys[i] + r - 6, xs[i] - 6, ys[i] + r + 14, Ink);
-    c.Line(xs[i] + r - 4, ys[i] + r - 6, xs[i] + 6, ys[i] + r + 14, Ink);
-    c.FillRect(xs[i] - 7, ys[i] + r + 14, 14, 10, Brown);
-  }
-  return c;
-}
-
-Canvas PictureFruit() {
-  Canvas c(192, 192);
-  c.VerticalGradient(0, 0, 192, 120, 0xFFF0D0, 0xF0C890);
-  c.FillRect(0, 120, 192, 72, 0x9A5A2A);
-  c.FillRect(0, 120, 192, 6, 0x6A3A1A);
-  c.FillEllipse(96, 136, 76, 30, 0xD0D8E8);
-  c.FillCircle(60, 108, 22, Red);
-  c.FillCircle(100, 100, 24, Orange);
-  c.FillCircle(138, 110, 20, 0x8ACB3A);
-  for (int i = 0; i < 6; ++i) c.FillCircle(80 + (i % 3) * 10, 80 + (i / 3) * 10, 6, Purple);
-  c.FillEllipse(96, 140, 70, 12, 0xB0B8C8);
-  c.Line(60, 86, 64, 78, Brown, 2);
-  return c;
-}
-
 Canvas SquareFrame(int size, int thickness, uint32_t colour) {
   Canvas c(size, size);
   c.FrameRect(0, 0, size, size, thickness, colour);
@@ -146,9 +42,8 @@ Canvas SquareFrame(int size, int thickness, uint32_t colour) {
 }
 
 void AddPuzzleArt(AssetSet& assets) {
-  Canvas (*pictures[6])() = {PictureHouse, PictureBoat, PictureFlower, PictureCity, PictureBalloons, PictureFruit};
-  for (int i = 0; i < 6; ++i)
-    AddSprite(assets, "puzzle/picture" + std::to_string(i + 1) + ".spr", pictures[i](), Opaque());
+  for (int i = 0; i < PuzzlePictureCount; ++i)
+    AddSprite(assets, "puzzle/picture" + std::to_string(i + 1) + ".spr", PuzzlePicture(i), Opaque());
   for (int size : {64, 48, 32}) {
     Canvas sel = SquareFrame(size + 6, 3, Yellow);
     sel.FrameRect(1, 1, size + 4, size + 4, 1, Orange);
@@ -221,17 +116,19 @@ void AddPuzzleLayout(AssetSet& assets) {
 
 Canvas FaceSymbol(int index) {
   const uint32_t colours[12] = {Red, Blue, Green, Orange, Purple, Cyan, Pink, Yellow, Brown, DarkGreen, 0x1A4FA0, 0xC02060};
+  // The card's face keeps a margin of 3 pixels: the back shaken over it (turned up to 15 degrees about
+  // its centre) covers it whole at every angle.
   Canvas c(36, 36);
-  c.FillRoundRect(0, 0, 36, 36, 5, Ink);
-  c.FillRoundRect(1, 1, 34, 34, 4, Cream);
+  c.FillRoundRect(3, 3, 30, 30, 5, Ink);
+  c.FillRoundRect(4, 4, 28, 28, 4, Cream);
   uint32_t col = colours[index];
   switch (index % 6) {
     case 0: c.FillCircle(18, 18, 11, col); break;
     case 1: c.FillRect(7, 7, 22, 22, col); break;
-    case 2: c.FillTriangle(18, 5, 31, 30, 5, 30, col); break;
+    case 2: c.FillTriangle(18, 6, 30, 29, 6, 29, col); break;
     case 3:
-      c.FillTriangle(18, 4, 32, 18, 4, 18, col);
-      c.FillTriangle(18, 32, 32, 18, 4, 18, col);
+      c.FillTriangle(18, 6, 30, 18, 6, 18, col);
+      c.FillTriangle(18, 30, 30, 18, 6, 18, col);
       break;
     case 4:
       c.FillRect(14, 5, 8, 26, col);

@@ -11,19 +11,23 @@ using namespace Palette;
 namespace {
 
 Canvas MenuBackground() {
+  // Every menu page shows its texts over this picture: the titles and the high-score table take the
+  // middle from the top down to about y 180, so the clouds keep to the top corners and the low left, and
+  // the factory (chimney included) stays on the hill below the table, right of the buttons.
   Canvas c(320, 240);
   c.VerticalGradient(0, 0, 320, 240, 0x4F8FE8, 0xCFEFFF);
-  for (int i = 0; i < 5; ++i) {
-    int x = 30 + i * 70, y = 30 + (i % 2) * 24;
-    c.FillEllipse(x, y, 26, 9, MixColour(White, 0xCFEFFF, 60));
-    c.FillEllipse(x + 14, y - 6, 16, 8, White);
+  const int clouds[3][2] = {{34, 17}, {284, 19}, {40, 190}};
+  for (const auto& cloud : clouds) {
+    int x = cloud[0], y = cloud[1];
+    c.FillEllipse(x, y, 26, 8, MixColour(White, 0xCFEFFF, 60));
+    c.FillEllipse(x + 12, y - 6, 15, 7, White);
   }
   c.FillEllipse(40, 262, 150, 60, Green);
   c.FillEllipse(290, 270, 170, 72, DarkGreen);
   // The factory on the hill.
-  c.FillRect(230, 180, 70, 40, 0xB85C38);
-  c.FillRect(270, 150, 12, 32, 0x7A3A22);
-  for (int x = 238; x < 296; x += 16) c.FillRect(x, 190, 10, 10, Yellow);
+  c.FillRect(238, 200, 70, 34, 0xB85C38);
+  c.FillRect(278, 184, 12, 18, 0x7A3A22);
+  for (int x = 246; x < 304; x += 16) c.FillRect(x, 210, 10, 10, Yellow);
   return c;
 }
 

@@ -206,8 +206,9 @@ struct XmInstrument {
   std::vector<std::pair<int, int>> envelope;  // (tick, level 0..64); empty: none
 };
 
+// The module plays the patterns in the order given (a pattern may come more than once), then loops.
 std::vector<uint8_t> WriteXm(const std::string& name, int bpm, const std::vector<XmPattern>& patterns,
-                             const std::vector<XmInstrument>& instruments) {
+                             const std::vector<int>& order, const std::vector<XmInstrument>& instruments) {
   std::vector<uint8_t> out;
   PutText(out, "Extended Module: ", 17);
   PutText(out, name, 20);
@@ -215,7 +216,7 @@ std::vector<uint8_t> WriteXm(const std::string& name, int bpm, const std::vector
   PutText(out, "make_assets", 20);
   Put16(out, 0x0104);
   Put32(out, 276);
-  Put16(out, static_cast<uint32_t>(patterns.size()));  // song length: every pattern once, in order
+  Put16(out, static_cast<uint32_t>(order.size()));  // song length
   Put16(out, 0);
   Put16(out, Channels);
   Put16(out, static_cast<uint32_t>(patterns.size()));
@@ -223,7 +224,7 @@ std::vector<uint8_t> WriteXm(const std::string& name, int bpm, const std::vector
   Put16(out, 1);
   Put16(out, 6);
   Put16(out, static_cast<uint32_t>(bpm));
-  for (int i = 0; i < 256; ++i) Put8(out, i < static_cast<int>(patterns.size()) ? static_cast<uint32_t>(i) : 0);
+  for (int i = 0; i < 256; ++i) Put8(out, i < static_cast<int>(order.size()) ? static_cast<uint32_t>(order[i]) : 0);
   for (const XmPattern& p : patterns) {
     std::vector<uint8_t> packed;
     for (const auto& row : p)
@@ -314,40 +315,89 @@ struct Chord {
   bool minor;
 };
 
-// One song: every chord takes 16 rows, the progression played twice; the lead follows a motif over the chord's notes, the bass
-// plays its root, channel 2 the drums and channel 3 a quiet broken chord.
-std::vector<uint8_t> Song(const std::string& name, int bpm, const std::vector<Chord>& chords, const std::vector<int>& motif,
-                          int variation) {
-  std::vector<XmPattern> patterns;
-  XmPattern current;
-  // Two passes over the progression; the second shifts the motif, so the song does not repeat at once.
-  const size_t total = chords.size() * 2;
-  for (size_t c = 0; c < total; ++c) {
-    const Chord& chord = chords[c % chords.size()];
+// How a part of a song is played.
+enum class PartStyle {
+  Verse,   // the motif over the chords, bass on the beats, a quiet broken chord
+  Chorus,  // busier drums, the bass walking in octaves, the motif an octave up on the strong steps
+  Bridge,  // half time: long bass notes, the lead only on every other step, the broken chord running
+};
+
+// One part: every chord takes 16 rows; the lead follows the motif (shifted by `shift` steps) over the
+// chord's notes, the bass plays its root, channel 2 the drums and channel 3 a broken chord.
+std::vector<std::array<XmCell, Channels>> Part(const std::vector<Chord>& chords, const std::vector<int>& motif,
+                                               int shift, PartStyle style) {
+  std::vector<std::array<XmCell, Channels>> rows;
+  for (size_t c = 0; c < chords.size(); ++c) {
+    const Chord& chord = chords[c];
     const int third = chord.minor ? 3 : 4;
     const int tones[8] = {0, third, 7, 12, 12 + third, 19, 24, -12};
     for (int r = 0; r < 16; ++r) {
       std::array<XmCell, Channels> row{};
-      int shift = static_cast<int>(c) * variation + (c >= chords.size() ? 5 : 0);
-      int m = motif[(r + shift) % motif.size()];
-      if (m >= 0) row[0] = {61 + chord.root + tones[m % 8], 1, 48};
-      else if (m == -2) row[0] = {97, 0, -1};
-      if (r == 0 || r == 8 || (r == 14 && c % 2)) row[1] = {37 + chord.root, 2, 56};
-      if (r % 8 == 0 || r == 10) row[2] = {49, 3, 64};
-      else if (r % 8 == 4) row[2] = {61, 4, 40};
-      if (r % 2 == 0) row[3] = {49 + chord.root + tones[(r / 2) % 3], 1, 18};
-      current.push_back(row);
-      if (current.size() == Rows) {
-        patterns.push_back(current);
-        current.clear();
+      int m = motif[(r + static_cast<int>(c) * shift + shift) % motif.size()];
+      bool leadStep = style != PartStyle::Bridge || r % 2 == 0;
+      int lift = style == PartStyle::Chorus && r % 4 == 0 ? 12 : 0;
+      if (leadStep && m >= 0) row[0] = {61 + chord.root + tones[m % 8] + lift, 1, style == PartStyle::Bridge ? 40 : 48};
+      else if (leadStep && m == -2) row[0] = {97, 0, -1};
+      switch (style) {
+        case PartStyle::Verse:
+          if (r == 0 || r == 8 || (r == 14 && c % 2)) row[1] = {37 + chord.root, 2, 56};
+          if (r % 8 == 0 || r == 10) row[2] = {49, 3, 64};
+          else if (r % 8 == 4) row[2] = {61, 4, 40};
+          if (r % 2 == 0) row[3] = {49 + chord.root + tones[(r / 2) % 3], 1, 18};
+          break;
+        case PartStyle::Chorus:
+          if (r % 4 == 0) row[1] = {37 + chord.root + (r % 8 ? 12 : 0), 2, 56};
+          if (r % 4 == 0 || r == 14) row[2] = {49, 3, 64};
+          else if (r % 4 == 2) row[2] = {61, 4, r % 8 == 6 ? 44 : 24};
+          if (r % 4 == 2) row[3] = {61 + chord.root + tones[(r / 4) % 3], 1, 20};
+          break;
+        case PartStyle::Bridge:
+          if (r == 0) row[1] = {37 + chord.root, 2, 60};
+          if (r == 0) row[2] = {49, 3, 56};
+          else if (r == 8) row[2] = {61, 4, 36};
+          row[3] = {49 + chord.root + tones[(r * 3) % 4], 1, 16};
+          break;
       }
+      rows.push_back(row);
     }
   }
-  if (!current.empty()) {
-    current.resize(Rows);
-    patterns.push_back(current);
-  }
-  return WriteXm(name, bpm, patterns, Instruments());
+  return rows;
+}
+
+// A song of sections, each a whole number of 64-row patterns: verse, chorus, the verse again with the
+// motif moved on, the chorus varied, a half-time bridge and the chorus once more before it loops (about
+// 770 rows: a minute and more at the tempos used here). Progressions of four chords are played twice.
+std::vector<uint8_t> Song(const std::string& name, int bpm, const std::vector<Chord>& verse,
+                          const std::vector<Chord>& chorus, const std::vector<int>& motif,
+                          const std::vector<int>& chorusMotif, int variation) {
+  auto eight = [](std::vector<Chord> chords) {
+    while (chords.size() % 8 != 0) chords.insert(chords.end(), chords.begin(), chords.end());
+    return chords;
+  };
+  const std::vector<Chord> v = eight(verse), ch = eight(chorus);
+  std::vector<Chord> bridge(v.rbegin(), v.rend());
+  std::vector<XmPattern> patterns;
+  // Cuts a part into patterns; returns the indices of its patterns.
+  auto add = [&patterns](const std::vector<std::array<XmCell, Channels>>& rows) {
+    std::vector<int> indices;
+    for (size_t start = 0; start < rows.size(); start += Rows) {
+      XmPattern p(rows.begin() + static_cast<std::ptrdiff_t>(start),
+                  rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), start + Rows)));
+      p.resize(Rows);
+      indices.push_back(static_cast<int>(patterns.size()));
+      patterns.push_back(p);
+    }
+    return indices;
+  };
+  const std::vector<int> verse1 = add(Part(v, motif, 0, PartStyle::Verse));
+  const std::vector<int> chorus1 = add(Part(ch, chorusMotif, variation, PartStyle::Chorus));
+  const std::vector<int> verse2 = add(Part(v, motif, variation + 5, PartStyle::Verse));
+  const std::vector<int> chorus2 = add(Part(ch, chorusMotif, variation + 3, PartStyle::Chorus));
+  const std::vector<int> bridge1 = add(Part(bridge, motif, variation + 1, PartStyle::Bridge));
+  std::vector<int> order;
+  for (const std::vector<int>* section : {&verse1, &chorus1, &verse2, &chorus2, &bridge1, &chorus1})
+    order.insert(order.end(), section->begin(), section->end());
+  return WriteXm(name, bpm, patterns, order, Instruments());
 }
 
 }  // namespace
@@ -358,12 +408,14 @@ void AddMusic(AssetSet& assets) {
   const std::vector<int> bouncy = {0, 2, 1, 2, 3, 2, 1, 2, 0, -1, 2, -1, 4, 3, 2, -2};
   const std::vector<int> calm = {2, -1, -1, 1, 0, -1, -1, -2, 3, -1, 2, -1, 1, -1, -1, -2};
   const std::vector<int> busy = {0, 1, 2, 3, 2, 1, 0, 1, 2, 4, 3, 2, 1, 2, 3, -2};
-  assets.Put("music/quimbel_title.xm", Song("Quimbel", 125, {C, Am, F, G, C, Am, Dm, G}, happy, 3));
-  assets.Put("music/level.xm", Song("Level", 140, {C, F, G, C, F, G, C, C}, bouncy, 5));
-  assets.Put("music/nameenter.xm", Song("Name", 110, {C, Em, F, G}, calm, 2));
-  assets.Put("music/puzzle.xm", Song("Puzzle", 130, {Am, F, C, G, Am, F, G, G}, busy, 3));
-  assets.Put("music/memory.xm", Song("Memory", 120, {Dm, G, C, Am, Dm, G, C, C}, happy, 7));
-  assets.Put("music/picker.xm", Song("Picker", 150, {C, G, Am, F}, busy, 5));
-  assets.Put("music/selector.xm", Song("Selector", 145, {F, G, Em, Am, F, G, C, C}, bouncy, 1));
-  assets.Put("music/balloon.xm", Song("Balloon", 140, {F, G, Em, Am}, bouncy, 3));
+  assets.Put("music/quimbel_title.xm",
+             Song("Quimbel", 125, {C, Am, F, G, C, Am, Dm, G}, {F, G, Em, Am, F, G, C, C}, happy, bouncy, 3));
+  assets.Put("music/level.xm", Song("Level", 140, {C, F, G, C, F, G, C, C}, {Am, F, C, G}, bouncy, happy, 5));
+  assets.Put("music/nameenter.xm", Song("Name", 110, {C, Em, F, G}, {Am, F, C, G}, calm, happy, 2));
+  assets.Put("music/puzzle.xm",
+             Song("Puzzle", 130, {Am, F, C, G, Am, F, G, G}, {F, G, C, Am, F, G, Em, Am}, busy, calm, 3));
+  assets.Put("music/memory.xm", Song("Memory", 120, {Dm, G, C, Am, Dm, G, C, C}, {F, C, G, Am}, happy, busy, 7));
+  assets.Put("music/picker.xm", Song("Picker", 150, {C, G, Am, F}, {Dm, G, Em, Am, Dm, G, C, C}, busy, bouncy, 5));
+  assets.Put("music/selector.xm", Song("Selector", 145, {F, G, Em, Am, F, G, C, C}, {C, Am, Dm, G}, bouncy, busy, 1));
+  assets.Put("music/balloon.xm", Song("Balloon", 140, {F, G, Em, Am}, {C, G, F, C, Dm, Em, F, G}, bouncy, happy, 3));
 }

@@ -1,0 +1,455 @@
+// The generated art read as a player sees it: lines of a text that do not touch, texts over a calm part of
+// their page's picture, puzzle tiles that can each be told apart, a memory back that hides the face while
+// it shakes, one-crane picker levels that draw one crane, a belt switch that still shows its way with a
+// ball on it, and sky gradients dithered instead of banded.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/tools/asset_fixture.h"
+#include "velmar/gfx/font.h"
+#include "velmar/gfx/scene.h"
+#include "velmar/gfx/sprite.h"
+#include "velmar/ui/ui_element.h"
+#include "velmar/ui/ui_page.h"
+#include "velmar/ui/ui_page_manager.h"
+#include "velmar/ui/ui_text_element.h"
+
+namespace {
+
+constexpr int SceneW = 320, SceneH = 240;
+
+// The frame a sprite shows now, as 8-bit colours (-1: colour key).
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<int32_t> pixels;
+  int32_t At(int x, int y) const { return x < 0 || y < 0 || x >= w || y >= h ? -1 : pixels[y * w + x]; }
+  bool Opaque(int x, int y) const { return At(x, y) >= 0; }
+};
+
+int32_t Expand565(Rgb565 v) {
+  int32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+  return (r << 19) | (g << 10) | (b << 3);
+}
+
+Picture FrameOf(const Sprite* sprite) {
+  Picture p;
+  const Image* image = sprite->GetImage();
+  if (image == nullptr || image->pixels == nullptr) return p;
+  p.w = sprite->w;
+  p.h = sprite->h;
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) {
+      Rgb565 v = image->pixels[sprite->frameOffset + y * image->width + x];
+      p.pixels.push_back(v == ColorKey ? -1 : Expand565(v));
+    }
+  return p;
+}
+
+// Frame `frame` of a sprite description, decoded as the engine decodes it.
+Picture DefFrame(const SpriteDef* def, int frame) {
+  Picture p;
+  const int h = def->Stripes > 0 ? def->Stripes : def->image->height;
+  p.w = def->image->width;
+  p.h = h;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < p.w; ++x) {
+      Rgb565 v = def->image->pixels[(frame * h + y) * p.w + x];
+      p.pixels.push_back(v == ColorKey ? -1 : Expand565(v));
+    }
+  return p;
+}
+
+int Distance(int32_t a, int32_t b) {
+  int d = 0;
+  for (int shift = 0; shift <= 16; shift += 8) d += std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF));
+  return d;
+}
+
+// Rows of ink of a rendered text, as runs [first, last].
+std::vector<std::pair<int, int>> InkBands(const Picture& text) {
+  std::vector<std::pair<int, int>> bands;
+  for (int y = 0; y < text.h; ++y) {
+    bool ink = false;
+    for (int x = 0; x < text.w && !ink; ++x) ink = text.Opaque(x, y);
+    if (!ink) continue;
+    if (!bands.empty() && bands.back().second == y - 1)
+      bands.back().second = y;
+    else
+      bands.push_back({y, y});
+  }
+  return bands;
+}
+
+// A gap of fewer rows than this between two lines reads as one block of text.
+constexpr int MinLineGap = 3;
+
+// The lines of the text keep a gap: no ink band is taller than one line of the font, and bands are
+// MinLineGap rows apart or more.
+void ExpectLinesApart(const Picture& text, int lineInk, const std::string& what) {
+  SCOPED_TRACE(what);
+  std::vector<std::pair<int, int>> bands = InkBands(text);
+  EXPECT_FALSE(bands.empty()) << "nothing drawn";
+  for (size_t i = 0; i < bands.size(); ++i) {
+    EXPECT_LE(bands[i].second - bands[i].first + 1, lineInk) << "lines touch at row " << bands[i].first;
+    if (i > 0) {
+      EXPECT_GE(bands[i].first - bands[i - 1].second - 1, MinLineGap) << "band " << i;
+    }
+  }
+}
+
+// Ink rows of one line of a font.
+int LineInk(Font& font) {
+  char text[] = "HELLO";
+  Sprite* sprite = font.RenderNarrowText(text, TextNoWrap, 0, 0, 0, 0, -1, 0);
+  if (sprite == nullptr) return 0;
+  std::vector<std::pair<int, int>> bands = InkBands(FrameOf(sprite));
+  delete sprite;
+  return bands.size() == 1 ? bands[0].second - bands[0].first + 1 : 0;
+}
+
+bool IsUiFile(const std::string& name) {
+  std::string base = name.substr(name.rfind('/') + 1);
+  return base.size() > 4 && base.compare(base.size() - 4, 4, ".ini") == 0 &&
+         (base.rfind("ui", 0) == 0 || base == "menu_ui.ini");
+}
+
+}  // namespace
+
+class AssetReadabilityTest : public AssetArchiveFixture {};
+
+TEST_F(AssetReadabilityTest, LinesOfEveryTextAndCaptionKeepAGap) {
+  int texts = 0, multiLine = 0;
+  auto check = [&](Font& font, const Picture& text, const std::string& what) {
+    int ink = LineInk(font);
+    ASSERT_GT(ink, 0) << what;
+    ExpectLinesApart(text, ink, what);
+    ++texts;
+    multiLine += InkBands(text).size() > 1 ? 1 : 0;
+  };
+  for (const std::string& file : EntryNames()) {
+    if (!IsUiFile(file)) continue;
+    Scene scene;
+    scene.SetSize(SceneW, SceneH);
+    UiPageManager pages;
+    pages.Load(file.c_str(), &scene, 1);
+    for (UiPage* page : pages.pages)
+      for (UiElement* e : page->elements) {
+        if (e->kind != UiKindText || e->sprite == nullptr) continue;
+        check(*static_cast<UiTextElement*>(e)->font, FrameOf(e->sprite), file + " " + page->name + " " + e->name);
+      }
+    pages.Unload();
+  }
+  // The captions of the mini-games, rendered as the game renders them: the scene's width, centred.
+  for (const char* game : {"puzzle", "picker", "memory", "selector", "balloon"}) {
+    std::string file = std::string(game) + "/layout.ini";
+    IniReader ini;
+    ASSERT_EQ(ini.Load(file.c_str()), 1) << file;
+    for (int level = 1; level <= 10; ++level) {
+      ASSERT_EQ(ini.SelectSection(std::to_string(level).c_str()), 1);
+      char fontName[64], text[256];
+      ini.GetString(0, "Msg", 0, fontName);
+      ini.GetString(0, "Msg", 1, text);
+      Font font;
+      std::u16string wide(fontName, fontName + std::strlen(fontName));
+      ASSERT_EQ(font.Load(wide.c_str(), 0), 1) << fontName;
+      Sprite* sprite = font.RenderNarrowText(text, SceneW, 0, 0, 0, TextAlignCenter, -1, 0);
+      ASSERT_NE(sprite, nullptr);
+      check(font, FrameOf(sprite), file + " level " + std::to_string(level));
+      delete sprite;
+    }
+  }
+  EXPECT_GE(texts, 50);
+  EXPECT_GE(multiLine, 50) << "the captions and the longer page texts run over lines";
+}
+
+TEST_F(AssetReadabilityTest, NothingBehindAPageTextCollidesWithIt) {
+  int checked = 0;
+  for (const std::string& file : EntryNames()) {
+    if (!IsUiFile(file)) continue;
+    Scene scene;
+    scene.SetSize(SceneW, SceneH);
+    UiPageManager pages;
+    pages.Load(file.c_str(), &scene, 1);
+    for (UiPage* page : pages.pages) {
+      // The high-score table filled with the widest entries it shows: seven-letter names, five-digit
+      // scores, two-digit weeks.
+      for (UiElement* e : page->elements) {
+        if (e->kind != UiKindText) continue;
+        std::string name = e->name;
+        auto* text = static_cast<UiTextElement*>(e);
+        if (name.rfind("name", 0) == 0) text->SetText("WWWWWWW");
+        if (name.rfind("score", 0) == 0) text->SetText("99999");
+        if (name.rfind("week", 0) == 0) text->SetText("week 99");
+      }
+      for (UiElement* e : page->elements) {
+        if (e->kind != UiKindText || e->sprite == nullptr) continue;
+        SCOPED_TRACE(file + " " + page->name + " " + e->name);
+        const Sprite* text = e->sprite;
+        // What lies behind the text: every other element of the page at its depth or below.
+        std::vector<int32_t> behind(SceneW * SceneH, -1);
+        for (UiElement* other : page->elements) {
+          const Sprite* s = other->sprite;
+          if (other == e || s == nullptr || other->kind == UiKindText || s->z > text->z) continue;
+          Picture p = FrameOf(s);
+          for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x) {
+              int sx = s->x + x, sy = s->y + y;
+              if (p.Opaque(x, y) && sx >= 0 && sy >= 0 && sx < SceneW && sy < SceneH) behind[sy * SceneW + sx] = p.At(x, y);
+            }
+        }
+        // The text's ink with two pixels around it must lie over a calm area: no neighbouring pixels
+        // there differ more than the steps of a dithered gradient.
+        Picture ink = FrameOf(text);
+        int left = SceneW, top = SceneH, right = -1, bottom = -1;
+        for (int y = 0; y < ink.h; ++y)
+          for (int x = 0; x < ink.w; ++x)
+            if (ink.Opaque(x, y)) {
+              left = std::min(left, text->x + x);
+              right = std::max(right, text->x + x);
+              top = std::min(top, text->y + y);
+              bottom = std::max(bottom, text->y + y);
+            }
+        ASSERT_GE(right, left) << "no ink";
+        left = std::max(0, left - 2), top = std::max(0, top - 2);
+        right = std::min(SceneW - 1, right + 2), bottom = std::min(SceneH - 1, bottom + 2);
+        int collisions = 0, firstX = 0, firstY = 0;
+        for (int y = top; y <= bottom; ++y)
+          for (int x = left; x <= right; ++x) {
+            int32_t here = behind[y * SceneW + x];
+            int32_t nextX = x < right ? behind[y * SceneW + x + 1] : here;
+            int32_t nextY = y < bottom ? behind[(y + 1) * SceneW + x] : here;
+            bool edge = (here >= 0) != (nextX >= 0) || (here >= 0) != (nextY >= 0) ||
+                        (here >= 0 && (Distance(here, nextX) > 40 || Distance(here, nextY) > 40));
+            if (edge && collisions++ == 0) firstX = x, firstY = y;
+          }
+        EXPECT_EQ(collisions, 0) << "an edge of the picture behind the text at " << firstX << "," << firstY;
+        ++checked;
+      }
+    }
+    pages.Unload();
+  }
+  EXPECT_GE(checked, 30);
+}
+
+TEST_F(AssetReadabilityTest, PuzzleTilesHaveDetailAndNoTwoOfAPictureAreAlike) {
+  // Pixels that differ clearly from a neighbour (detail), or from the same pixel of another tile.
+  constexpr int Clear = 60;
+  int pictures = 0;
+  for (int level = 1; level <= 10; ++level) {
+    IniReader ini;
+    ASSERT_EQ(ini.Load("puzzle/layout.ini"), 1);
+    ASSERT_EQ(ini.SelectSection(std::to_string(level).c_str()), 1);
+    const int tile = ini.GetInt(0, "tilesize", 0);
+    ASSERT_GT(tile, 0);
+    for (int i = 0;; ++i) {
+      char file[256];
+      ini.GetString(0, "gfx", i, file);
+      if (file[0] == 0) break;
+      SCOPED_TRACE(std::string(file) + " in tiles of " + std::to_string(tile));
+      SpriteDef* def = AcquireDef(file);
+      ASSERT_NE(def, nullptr);
+      Picture p = DefFrame(def, 0);
+      ReleaseDef(def);
+      ++pictures;
+      std::vector<std::pair<int, int>> corners;
+      for (int y = 0; y + tile <= p.h; y += tile)
+        for (int x = 0; x + tile <= p.w; x += tile) corners.push_back({x, y});
+      for (auto [x0, y0] : corners) {
+        int edges = 0;
+        for (int y = y0; y < y0 + tile; ++y)
+          for (int x = x0; x < x0 + tile; ++x) {
+            bool edge = (x + 1 < x0 + tile && Distance(p.At(x, y), p.At(x + 1, y)) > Clear) ||
+                        (y + 1 < y0 + tile && Distance(p.At(x, y), p.At(x, y + 1)) > Clear);
+            edges += edge ? 1 : 0;
+          }
+        EXPECT_GE(edges, tile) << "tile at " << x0 << "," << y0 << " has too little to see";
+      }
+      for (size_t a = 0; a < corners.size(); ++a)
+        for (size_t b = a + 1; b < corners.size(); ++b) {
+          int differing = 0;
+          for (int y = 0; y < tile; ++y)
+            for (int x = 0; x < tile; ++x)
+              differing += Distance(p.At(corners[a].first + x, corners[a].second + y),
+                                    p.At(corners[b].first + x, corners[b].second + y)) > Clear;
+          EXPECT_GE(differing * 100, tile * tile * 3)
+              << "tiles at " << corners[a].first << "," << corners[a].second << " and " << corners[b].first << ","
+              << corners[b].second << " look alike";
+        }
+    }
+  }
+  EXPECT_GE(pictures, 10);
+}
+
+TEST_F(AssetReadabilityTest, MemoryBackCoversTheFaceAtEveryShakeAngle) {
+  // The hinted card's back turns about its centre by 8 to 15 degrees either way, over the face drawn
+  // unturned at the card's place. The turning draw reads, for each target pixel at offset (dx, dy) from
+  // the centre, the source pixel at (half + trunc(u), half + trunc(v)) with u = dx cos - dy sin,
+  // v = dx sin + dy cos, only where -half < u, v < half.
+  SpriteDef* backs = AcquireDef("memory/back.spr");
+  SpriteDef* faces = AcquireDef("memory/faces.spr");
+  ASSERT_NE(backs, nullptr);
+  ASSERT_NE(faces, nullptr);
+  ASSERT_EQ(backs->image->width, faces->image->width);
+  const int size = backs->image->width, half = size / 2;
+  const double pi = 3.14159265358979;
+  for (int b = 0; b < FrameCount(backs); ++b) {
+    Picture back = DefFrame(backs, b);
+    for (int f = 0; f < FrameCount(faces); ++f) {
+      Picture face = DefFrame(faces, f);
+      for (int degrees = -15; degrees <= 15; ++degrees) {
+        if (degrees != 0 && std::abs(degrees) < 8) continue;
+        SCOPED_TRACE("back " + std::to_string(b) + ", face " + std::to_string(f) + ", " + std::to_string(degrees) +
+                     " degrees");
+        const double c = std::cos(degrees * pi / 180), s = std::sin(degrees * pi / 180);
+        int shown = 0;
+        for (int y = 0; y < face.h; ++y)
+          for (int x = 0; x < face.w; ++x) {
+            if (!face.Opaque(x, y)) continue;
+            bool covered;
+            if (degrees == 0) {
+              covered = back.Opaque(x, y);
+            } else {
+              double dx = x - half, dy = y - half;
+              double u = dx * c - dy * s, v = dx * s + dy * c;
+              covered = u > -half && u < half && v > -half && v < half &&
+                        back.Opaque(half + static_cast<int>(u), half + static_cast<int>(v));
+            }
+            shown += covered ? 0 : 1;
+          }
+        EXPECT_EQ(shown, 0) << "face pixels beside the back";
+      }
+    }
+  }
+  ReleaseDef(backs);
+  ReleaseDef(faces);
+}
+
+TEST_F(AssetReadabilityTest, PickerLevelsWithOneCraneDrawOneCraneAndNoIdlePuff) {
+  int oneCrane = 0;
+  for (int level = 1; level <= 10; ++level) {
+    SCOPED_TRACE(level);
+    IniReader ini;
+    ASSERT_EQ(ini.Load("picker/layout.ini"), 1);
+    ASSERT_EQ(ini.SelectSection(std::to_string(level).c_str()), 1);
+    std::string pattern;
+    char row[1024];
+    for (int r = 0; ini.HasKey(r, "itempattern2"); ++r) {
+      ini.GetString(r, "itempattern2", 0, row);
+      pattern += row;
+    }
+    int trolleys = 0;
+    for (int r = 0; ini.HasKey(r, "spr"); ++r) {
+      ini.GetString(r, "spr", 0, row);
+      trolleys += std::string(row) == "picker/trolley.spr";
+    }
+    const bool second = pattern.find_first_not_of('0') != std::string::npos;
+    EXPECT_EQ(trolleys, second ? 2 : 1) << "a trolley per crane in use";
+    if (second) continue;
+    ++oneCrane;
+    // The second belt, its spot and its hook lie wholly outside the scene.
+    for (const char* key : {"belt2", "spot2"}) {
+      ini.GetString(0, key, 0, row);
+      SpriteDef* def = AcquireDef(row);
+      ASSERT_NE(def, nullptr) << key;
+      int x = ini.GetInt(0, key, 1), y = ini.GetInt(0, key, 2);
+      EXPECT_TRUE(x >= SceneW || y >= SceneH || x + def->image->width <= 0 || y + FrameHeight(def) <= 0) << key;
+      ReleaseDef(def);
+    }
+    ini.GetString(0, "lift2", 0, row);
+    SpriteDef* hook = AcquireDef(row);
+    ASSERT_NE(hook, nullptr);
+    int x = ini.GetInt(0, "lift2", 1);
+    EXPECT_TRUE(x >= SceneW || x + hook->image->width <= 0) << "the unused hook hangs in the scene";
+    ReleaseDef(hook);
+  }
+  EXPECT_GE(oneCrane, 1);
+  // The puffs rest on the frame a new sprite shows (the first) and on the last, where the one played
+  // second waits and every play ends: both empty.
+  SpriteDef* puff = AcquireDef("picker/puff.spr");
+  ASSERT_NE(puff, nullptr);
+  for (int frame : {0, FrameCount(puff) - 1}) {
+    Picture p = DefFrame(puff, frame);
+    EXPECT_EQ(std::count(p.pixels.begin(), p.pixels.end(), -1), p.w * p.h) << "frame " << frame;
+  }
+  ReleaseDef(puff);
+}
+
+TEST_F(AssetReadabilityTest, BeltSwitchIsLargerThanItsCellAndShowsItsWayUnderABall) {
+  SpriteDef* road = AcquireDef("selector/road.spr");
+  SpriteDef* switches = AcquireDef("selector/switch.spr");
+  SpriteDef* items = AcquireDef("selector/items.spr");
+  ASSERT_NE(road, nullptr);
+  ASSERT_NE(switches, nullptr);
+  ASSERT_NE(items, nullptr);
+  const int cell = road->image->width, size = switches->image->width;
+  EXPECT_EQ(FrameHeight(switches), size);
+  EXPECT_GT(size, cell) << "a tap target larger than the road cell";
+  EXPECT_LT(size, 2 * cell) << "switches two cells apart must not overlap";
+  // A ball centred on the switch (as it crosses the junction) hides what it covers; the rest of the
+  // four frames must still differ clearly from each other.
+  const int offset = (size - items->image->width) / 2;
+  for (int ball = 0; ball < FrameCount(items); ++ball) {
+    Picture item = DefFrame(items, ball);
+    std::vector<Picture> seen;
+    for (int f = 0; f < FrameCount(switches); ++f) {
+      Picture p = DefFrame(switches, f);
+      for (int y = 0; y < item.h; ++y)
+        for (int x = 0; x < item.w; ++x)
+          if (item.Opaque(x, y)) p.pixels[(y + offset) * p.w + x + offset] = item.At(x, y);
+      seen.push_back(p);
+    }
+    for (size_t a = 0; a < seen.size(); ++a)
+      for (size_t b = a + 1; b < seen.size(); ++b) {
+        int differing = 0;
+        for (size_t i = 0; i < seen[a].pixels.size(); ++i)
+          differing += seen[a].pixels[i] != seen[b].pixels[i] &&
+                       (seen[a].pixels[i] < 0 || seen[b].pixels[i] < 0 || Distance(seen[a].pixels[i], seen[b].pixels[i]) > 120);
+        EXPECT_GE(differing, 2 * cell) << "ball " << ball << ": frames " << a << " and " << b << " look alike";
+      }
+  }
+  ReleaseDef(road);
+  ReleaseDef(switches);
+  ReleaseDef(items);
+}
+
+TEST_F(AssetReadabilityTest, SkyGradientsAreDitheredNotBanded) {
+  // Region of plain sky in each picture: columns and rows without scenery.
+  struct Sky {
+    const char* file;
+    int x0, x1, y0, y1;
+  };
+  const Sky skies[] = {{"menu/background.bmp", 100, 220, 0, 180},   {"level/background1.bmp", 0, 100, 0, 240},
+                       {"level/background4.bmp", 0, 100, 0, 240},   {"nameenter/background.bmp", 0, 60, 0, 240},
+                       {"title/loading1.spr", 0, 320, 0, 20}};
+  for (const Sky& sky : skies) {
+    SCOPED_TRACE(sky.file);
+    Picture p;
+    std::string file = sky.file;
+    if (file.compare(file.size() - 4, 4, ".bmp") == 0) {
+      std::u16string wide = Wide(file);
+      Image* image = gImageCache->Acquire(wide.c_str(), 0, 0);
+      ASSERT_NE(image, nullptr);
+      p.w = image->width;
+      p.h = image->height;
+      for (int i = 0; i < p.w * p.h; ++i) p.pixels.push_back(Expand565(image->pixels[i]));
+      gImageCache->Release(image);
+    } else {
+      SpriteDef* def = AcquireDef(file);
+      ASSERT_NE(def, nullptr);
+      p = DefFrame(def, 0);
+      ReleaseDef(def);
+    }
+    // Without dithering every row is one colour and the rows fall into bands; dithered rows mix the two
+    // levels nearest to the gradient's colour.
+    int uniform = 0;
+    for (int y = sky.y0; y < sky.y1; ++y) {
+      bool same = true;
+      for (int x = sky.x0 + 1; x < sky.x1 && same; ++x) same = p.At(x, y) == p.At(sky.x0, y);
+      uniform += same ? 1 : 0;
+    }
+    EXPECT_LT(uniform * 2, sky.y1 - sky.y0) << uniform << " rows of one colour";
+  }
+}
