@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "device/random.h"
+
 #include "tests/game/minigame/minigame_fixture.h"
 
 namespace {
@@ -353,6 +355,19 @@ TEST_F(MemoryTest, OddOrTinyGridsAndMissingPicturesDoNotBreak) {
     for (int i = 0; i < memory_->cards.count && i < 3; ++i) TapCard(i);
     memory_->OnKey(InputKeyDown, GameKeyApp1, 0);
     Steps(memory_, 60);
+    // With three cards or more the third tap covered the first two and opened itself; it is uncovered
+    // and waits, and its partner was hinted. Fewer cards take no tap and cost no hint.
+    const bool tapped = c.cards >= 3;
+    EXPECT_EQ(memory_->state, MiniGamePlay);
+    EXPECT_EQ(memory_->cards.count, c.cards);
+    EXPECT_EQ(memory_->firstCard, tapped ? 2 : -1);
+    EXPECT_EQ(memory_->secondCard, -1);
+    EXPECT_EQ(memory_->hintsLeft, tapped ? 1 : 2);
+    if (tapped) {
+      EXPECT_EQ(BoxAlpha(0), 32);
+      EXPECT_EQ(BoxAlpha(1), 32);
+      EXPECT_EQ(BoxAlpha(2), 0);
+    }
   }
 }
 
@@ -369,3 +384,90 @@ TEST_F(MemoryTest, HugeLayoutSpacingsAreHeld) {
 }
 
 }  // namespace
+
+// The deal replayed from the generator's seed: one random back per card in list order, then exactly 50
+// swaps of two different cards' faces, a pick of two equal indices drawn again without counting.
+TEST_F(MemoryTest, DealShufflesTheFacesWithFiftySwapsOfTwoDifferentCards) {
+  Start();
+  for (MemoryCard* card : memory_->cards) {
+    memory_->gameLayer->DeleteSprite(card->box);
+    memory_->gameLayer->DeleteSprite(card->icon);
+  }
+  memory_->cards.Clear();
+  for (uint32_t seed : {1u, 77u, 4242u}) {
+    SCOPED_TRACE(seed);
+    PlatformSrand(seed);
+    memory_->DealCards();
+    PlatformSrand(seed);
+    std::vector<int32_t> backs, faces;
+    for (int i = 0; i < 12; ++i) {
+      backs.push_back(PlatformRand() % 3);
+      faces.push_back(i % 6);  // the first half and the second half get faces 0..5 in order
+    }
+    const std::vector<int32_t> dealt = faces;
+    for (int swap = 0; swap < 50; ++swap) {
+      int a, b;
+      do {
+        a = PlatformRand() % 12;
+        b = PlatformRand() % 12;
+      } while (a == b);
+      std::swap(faces[a], faces[b]);
+    }
+    ASSERT_EQ(memory_->cards.count, 12);
+    std::vector<int32_t> gotBacks, gotFaces;
+    for (const MemoryCard* card : memory_->cards) {
+      gotBacks.push_back(card->box->frame);
+      gotFaces.push_back(card->icon->frame);
+    }
+    EXPECT_EQ(gotBacks, backs);
+    EXPECT_EQ(gotFaces, faces);
+    EXPECT_NE(gotFaces, dealt);
+    for (MemoryCard* card : memory_->cards) {
+      memory_->gameLayer->DeleteSprite(card->box);
+      memory_->gameLayer->DeleteSprite(card->icon);
+    }
+    memory_->cards.Clear();
+  }
+}
+
+// The alarm on the HUD: the slow loop while the steam rises, the fast one (queued behind the slow one,
+// which it then replaces) once the flame stage is reached.
+TEST_F(MemoryTest, AlarmLoopsSlowWithTheSteamAndFastWithTheFlame) {
+  MemoryLayout l;
+  l.gametime = 1;  // 50 pixels in 50 steps: steam from remaining 24, flame from remaining 15
+  Start(l);
+  ToPlay();
+  Sprite* alarm = memory_->hudPages.FindElement("ALARM")->sprite;
+  Steps(memory_, 25);
+  EXPECT_EQ(alarm->animation, SpriteNoAnimation);
+  Steps(memory_, 1);
+  EXPECT_EQ(alarm->animation, 0);  // "LoopAlarm"
+  Steps(memory_, 8);
+  EXPECT_EQ(alarm->animation, 0);
+  EXPECT_EQ(alarm->queuedAnimation, SpriteNoAnimation);
+  Steps(memory_, 1);
+  EXPECT_EQ(alarm->queuedAnimation, 1);  // "LoopAlarmFast" waits for the slow loop's end
+  Steps(memory_, 6);
+  EXPECT_EQ(alarm->animation, 1);
+}
+
+// With ten cards the rating counted before the pair leaves differs from the one counted after:
+// 0, 2, 4 and 6 pairs of 10 cards found before pairs 1 to 4 give 0, 20, 40 and 60 % (phases 0, 0, 1,
+// 2); the last pair opens by itself and the empty table shows 100 %.
+TEST_F(MemoryTest, RatingCountsThePairsFoundBeforeTheOneThatLeaves) {
+  MemoryLayout l;
+  l.columns = 5;
+  l.rows = 2;
+  Start(l);
+  ToPlay();
+  const int32_t expected[] = {0, 0, 1, 2};
+  for (int pair = 0; pair < 4; ++pair) {
+    SCOPED_TRACE(pair);
+    FindPair(0);
+    EXPECT_EQ(memory_->cards.count, 8 - 2 * pair);
+    EXPECT_EQ(RatingFrame(), expected[pair]);
+  }
+  Steps(memory_, 17);
+  EXPECT_EQ(memory_->cards.count, 0);
+  EXPECT_EQ(RatingFrame(), 3);
+}

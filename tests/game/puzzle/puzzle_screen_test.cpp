@@ -396,8 +396,13 @@ TEST_F(PuzzleTest, LayoutsThatCannotBeMixedStillReachPlay) {
     Start(l);
     EXPECT_EQ(puzzle_->tiles.count, c.tiles);
     ToPlay();
+    // The table stands as it was cut: the first drop (of the top-left tile onto its own cell) finds
+    // the picture whole and wins; without tiles the tap finds nothing and the game plays on.
+    EXPECT_EQ(puzzle_->IsSolved(), 1);
     Tap(puzzle_, 60, 50);
     Steps(puzzle_, 5);
+    EXPECT_EQ(puzzle_->state, c.tiles > 0 ? MiniGameBonus : MiniGamePlay);
+    EXPECT_EQ(puzzle_->selectedTile, -1);
   }
 }
 
@@ -415,6 +420,63 @@ TEST_F(PuzzleTest, WithoutLayoutTheScreenFadesInAndCanBeLeft) {
   EXPECT_EQ(puzzle_->state, MiniGamePause);
   puzzle_->OnPointer(InputPenDown, 105, 105);
   EXPECT_EQ(gCurrentScreen, Recorder("MENUSCREEN"));
+}
+
+// Every swap step of the mixing exchanges the cells of exactly two tiles; the others stay.
+TEST_F(PuzzleTest, EachMixingStepSwapsTheCellsOfTwoTiles) {
+  PuzzleLayout l;
+  l.mixing = 12;
+  Start(l);
+  Steps(puzzle_, 33);
+  puzzle_->OnPointer(InputPenDown, 5, 5);
+  Steps(puzzle_, 20);
+  auto cells = [this] {
+    std::vector<std::pair<int, int>> v;
+    for (const PuzzleTile* t : puzzle_->tiles) v.push_back({t->cellX, t->cellY});
+    return v;
+  };
+  int swaps = 0;
+  while (puzzle_->state == MiniGameMixing && swaps < 20) {
+    std::vector<std::pair<int, int>> before = cells();
+    int32_t left = puzzle_->mixesLeft;
+    Steps(puzzle_, 1);
+    std::vector<std::pair<int, int>> after = cells();
+    if (puzzle_->mixesLeft == left) {
+      EXPECT_EQ(after, before);  // the steps between swaps
+      continue;
+    }
+    ++swaps;
+    std::vector<int> moved;
+    for (size_t i = 0; i < after.size(); ++i) {
+      if (after[i] != before[i]) moved.push_back(static_cast<int>(i));
+    }
+    ASSERT_EQ(moved.size(), 2u) << "swap " << swaps;
+    EXPECT_EQ(after[moved[0]], before[moved[1]]);
+    EXPECT_EQ(after[moved[1]], before[moved[0]]);
+  }
+  EXPECT_EQ(swaps, 12);
+  EXPECT_EQ(puzzle_->state, MiniGamePlay);
+}
+
+// The alarm on the HUD starts its slow loop with the steam and is sent to the fast one (queued behind
+// the slow loop, which it then replaces) as the flame starts.
+TEST_F(PuzzleTest, AlarmLoopsSlowWithTheSteamAndFastWithTheFlame) {
+  PuzzleLayout l;
+  l.gametime = 1;  // 50 pixels in 50 steps: steam from remaining 24, flame from remaining 15
+  Start(l);
+  ToPlay();
+  Sprite* alarm = puzzle_->hudPages.FindElement("ALARM")->sprite;
+  Steps(puzzle_, 25);
+  EXPECT_EQ(alarm->animation, SpriteNoAnimation);
+  Steps(puzzle_, 1);
+  EXPECT_EQ(alarm->animation, 0);  // "LoopAlarm"
+  Steps(puzzle_, 8);
+  EXPECT_EQ(alarm->animation, 0);
+  EXPECT_EQ(alarm->queuedAnimation, SpriteNoAnimation);
+  Steps(puzzle_, 1);
+  EXPECT_EQ(alarm->queuedAnimation, 1);  // "LoopAlarmFast"
+  Steps(puzzle_, 6);
+  EXPECT_EQ(alarm->animation, 1);
 }
 
 }  // namespace
