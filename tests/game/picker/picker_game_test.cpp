@@ -275,7 +275,8 @@ TEST_F(PickerGameTest, CraneSoundsFollowItsWork) {
   MarkEffects();
   Tap(game, Lift2X, LiftY);
   EXPECT_EQ(EffectKinds(), (std::vector<std::string>{"crane2down"}));
-  Tap(game, Lift2X, LiftY);  // already on its way: nothing
+  Steps(game, 1);
+  Tap(game, Lift2X, LiftY);  // on its way down: nothing
   EXPECT_EQ(EffectKinds().size(), 1u);
   StepsWhilePlaying(3000);
   EXPECT_EQ(Played("crane2endup"), 1);
@@ -291,11 +292,12 @@ TEST_F(PickerGameTest, BeltLoopsByTheSpeedsSignAndTheEffectsTimers) {
   PutSprite("picker/steam", 10, 10, 3, {}, {{"effect", 1, "CBA", "", ""}});
   extraLines = {{"effect", {IniQuoted("picker/flame.spr"), "0", "0"}},
                 {"effect2", {IniQuoted("picker/steam.spr"), "20", "0"}}};
-  // The belt's single item comes 2 x 120 empty slots late: the game lasts past step 1500.
-  const std::string gaps(120, '0');
-  extraLines.push_back({"itempattern1", {IniQuoted(gaps)}});
-  extraLines.push_back({"itempattern1", {IniQuoted("1")}});
-  Start(gaps, "");
+  // 240 good items a slot apart (70 pixels, 8.75 steps): the belt is busy past step 1500. (A gap
+  // wider than the picture would leave it cleared.)
+  std::string row;
+  for (int i = 0; i < 60; ++i) row += "10";
+  for (int i = 0; i < 3; ++i) extraLines.push_back({"itempattern1", {IniQuoted(row)}});
+  Start(row, "");
   SetCareer(1, 0, 0);
   Enter();
   EXPECT_EQ(game->belt1.sprite->animation, 1);  // speed1 is -8: "loop2"
@@ -305,14 +307,17 @@ TEST_F(PickerGameTest, BeltLoopsByTheSpeedsSignAndTheEffectsTimers) {
   EXPECT_EQ(game->effect->frame, 0);
   EXPECT_EQ(game->effect2->frame, 2);
   ToPlay();
+  ASSERT_EQ(game->belt1.items.count, 240);
   MarkEffects();
   Steps(game, 199);
+  ASSERT_EQ(game->state, MiniGamePlay);
   EXPECT_EQ(game->effect2->animation, SpriteNoAnimation);
   EXPECT_EQ(Played("steam"), 0);
   Steps(game, 1);
   EXPECT_EQ(game->effect2->animation, 0);
   EXPECT_EQ(Played("steam"), 1);
   Steps(game, 1299);
+  ASSERT_EQ(game->state, MiniGamePlay);
   EXPECT_EQ(Played("steam"), 7);  // steps 200, 400 ... 1400
   EXPECT_EQ(Played("flame"), 0);
   EXPECT_EQ(game->effect->animation, SpriteNoAnimation);

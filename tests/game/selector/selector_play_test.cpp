@@ -388,6 +388,8 @@ TEST_F(SelectorTest, SwitchItemBoxAndBreakSounds) {
   EXPECT_EQ(EffectKinds().size(), 1u);
   game->switches[0]->sprite->SetFrame(0);  // up, into the red box
   game->nextColour = Red;
+  for (int n = 0; n < 100 && game->spawned == 0; ++n) game->Update();
+  game->nextColour = Yellow;
   StepsWhilePlaying(1000);
   EXPECT_EQ(game->delivered, 1);  // the second item, yellow, breaks at the red box
   EXPECT_EQ(EffectKinds(), (std::vector<std::string>{"beltselector", "beltappear", "beltinbox", "correct",
@@ -397,9 +399,8 @@ TEST_F(SelectorTest, SwitchItemBoxAndBreakSounds) {
 // The effect sprite plays its "Loop" (found by name, not the first animation) and runs every step.
 TEST_F(SelectorTest, EffectPlaysItsLoop) {
   PutSprite("selector/effect", 10, 10, 3, {}, {{"Other", 1, "", "AB", ""}, {"Loop", 0, "", "CB", ""}});
-  SelectorLevel level{{"S##r"}};
-  level.effect = "selector/effect.spr";
-  Start(level);
+  effectFile = "selector/effect.spr";
+  Start({{"S##r"}});
   SetCareer(1, 0, 0);
   Enter();
   ASSERT_NE(game->effect, nullptr);
