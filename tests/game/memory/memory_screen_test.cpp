@@ -31,7 +31,7 @@ class MemoryTest : public MiniGameTest {
  protected:
   void Put(const MemoryLayout& l) {
     PutSprite("gfx/box", Box, Box, 3);
-    PutSprite("gfx/icon", Box, Box, 8);
+    PutSprite("gfx/icon", Box, Box, 10);
     PutSprite("gfx/balloon", 20, 20, 2);
     PutSprite("gfx/steam", 10, 10, 2, {}, {{"Loop", 1, "", "AB", ""}});
     IniWriter ini;
@@ -451,20 +451,21 @@ TEST_F(MemoryTest, AlarmLoopsSlowWithTheSteamAndFastWithTheFlame) {
   EXPECT_EQ(alarm->animation, 1);
 }
 
-// With ten cards the rating counted before the pair leaves differs from the one counted after:
-// 0, 2, 4 and 6 pairs of 10 cards found before pairs 1 to 4 give 0, 20, 40 and 60 % (phases 0, 0, 1,
-// 2); the last pair opens by itself and the empty table shows 100 %.
+// With twenty cards the rating counted before the pair leaves differs from the one counted after, and
+// every bound shows: 0, 2 ... 16 cards of 20 found before pairs 1 to 9 give 0, 10 ... 80 %: phase 0
+// below 40, 1 below 60, 2 below 80, and 80 leaves the phase as it was. The last pair opens by itself
+// and the empty table shows 100 %.
 TEST_F(MemoryTest, RatingCountsThePairsFoundBeforeTheOneThatLeaves) {
   MemoryLayout l;
   l.columns = 5;
-  l.rows = 2;
+  l.rows = 4;
   Start(l);
   ToPlay();
-  const int32_t expected[] = {0, 0, 1, 2};
-  for (int pair = 0; pair < 4; ++pair) {
+  const int32_t expected[] = {0, 0, 0, 0, 1, 1, 2, 2, 2};
+  for (int pair = 0; pair < 9; ++pair) {
     SCOPED_TRACE(pair);
     FindPair(0);
-    EXPECT_EQ(memory_->cards.count, 8 - 2 * pair);
+    EXPECT_EQ(memory_->cards.count, 18 - 2 * pair);
     EXPECT_EQ(RatingFrame(), expected[pair]);
   }
   Steps(memory_, 17);
