@@ -289,7 +289,8 @@ TEST_F(PickerGameTest, CraneSoundsFollowItsWork) {
 // sound and every 1500th plays it on effect with the flame, each only while the sprite is at rest.
 TEST_F(PickerGameTest, BeltLoopsByTheSpeedsSignAndTheEffectsTimers) {
   PutSprite("picker/flame", 10, 10, 3, {}, {{"effect", 1, "ABC", "", ""}});
-  PutSprite("picker/steam", 10, 10, 3, {}, {{"effect", 1, "CBA", "", ""}});
+  // The steam's animation runs for 3 x 81 steps: it is still running when the next 200th step comes.
+  PutSprite("picker/steam", 10, 10, 3, {}, {{"effect", 80, "CBA", "", ""}});
   extraLines = {{"effect", {IniQuoted("picker/flame.spr"), "0", "0"}},
                 {"effect2", {IniQuoted("picker/steam.spr"), "20", "0"}}};
   // 240 good items a slot apart (70 pixels, 8.75 steps): the belt is busy past step 1500. (A gap
@@ -318,7 +319,7 @@ TEST_F(PickerGameTest, BeltLoopsByTheSpeedsSignAndTheEffectsTimers) {
   EXPECT_EQ(Played("steam"), 1);
   Steps(game, 1299);
   ASSERT_EQ(game->state, MiniGamePlay);
-  EXPECT_EQ(Played("steam"), 7);  // steps 200, 400 ... 1400
+  EXPECT_EQ(Played("steam"), 4);  // steps 200, 600, 1000 and 1400
   EXPECT_EQ(Played("flame"), 0);
   EXPECT_EQ(game->effect->animation, SpriteNoAnimation);
   Steps(game, 1);
