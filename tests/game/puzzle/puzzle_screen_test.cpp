@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "device/random.h"
+
 #include "tests/game/minigame/minigame_fixture.h"
 
 namespace {
@@ -26,6 +28,7 @@ struct PuzzleLayout {
   int tileSize = Tile;
   bool effects = true;
   bool withGfx = true;
+  bool secondPicture = false;  // "gfx" also names a 64 x 64 picture (four tiles)
 };
 
 class PuzzleTest : public MiniGameTest {
@@ -56,7 +59,12 @@ class PuzzleTest : public MiniGameTest {
     ini.Line("tilesize", {std::to_string(l.tileSize)});
     ini.Line("mixing", {std::to_string(l.mixing)});
     ini.Line("maxhint", {std::to_string(l.hints)});
-    if (l.withGfx) ini.Line("gfx", {IniQuoted("gfx/pic.spr")});
+    if (l.secondPicture) {
+      PutSprite("gfx/pic2", 64, 64);
+      ini.Line("gfx", {IniQuoted("gfx/pic.spr"), IniQuoted("gfx/pic2.spr")});
+    } else if (l.withGfx) {
+      ini.Line("gfx", {IniQuoted("gfx/pic.spr")});
+    }
     ini.Line("selection", {IniQuoted("gfx/sel.spr")});
     ini.Line("destrect", {IniQuoted("gfx/dest.spr")});
     ini.Line("balloon", {IniQuoted("gfx/balloon.spr"), std::to_string(BalloonX), std::to_string(BalloonStart),
@@ -464,7 +472,10 @@ TEST_F(PuzzleTest, AlarmLoopsSlowWithTheSteamAndFastWithTheFlame) {
   PuzzleLayout l;
   l.gametime = 1;  // 50 pixels in 50 steps: steam from remaining 24, flame from remaining 15
   Start(l);
+  EXPECT_EQ(puzzle_->effect2->alpha, 32);
+  EXPECT_NE(puzzle_->effect2->flags & ALPHA_LAYER, 0u);
   ToPlay();
+  MarkEffects();
   Sprite* alarm = puzzle_->hudPages.FindElement("ALARM")->sprite;
   Steps(puzzle_, 25);
   EXPECT_EQ(alarm->animation, SpriteNoAnimation);
@@ -477,6 +488,27 @@ TEST_F(PuzzleTest, AlarmLoopsSlowWithTheSteamAndFastWithTheFlame) {
   EXPECT_EQ(alarm->queuedAnimation, 1);  // "LoopAlarmFast"
   Steps(puzzle_, 6);
   EXPECT_EQ(alarm->animation, 1);
+  // The steam and the flame are each heard once, as their sprites start.
+  EXPECT_EQ(Played("steam"), 1);
+  EXPECT_EQ(Played("flame"), 1);
+}
+
+// One of the level's pictures is chosen per game: over a few seeds both come up.
+TEST_F(PuzzleTest, ThePictureIsChosenAmongTheLevelsPictures) {
+  std::set<int32_t> tileCounts;
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    TearDown();
+    SetUp();
+    PuzzleLayout l;
+    l.secondPicture = true;
+    Put(l);
+    puzzle_ = MakeGameWith<PuzzleScreen>("PUZZLESCREEN");
+    SetCareer(1, 0, 0);
+    PlatformSrand(seed);  // after the game's own seeding
+    ASSERT_EQ(gGame->ChangeScreen("PUZZLESCREEN", 0), 1);
+    tileCounts.insert(puzzle_->tiles.count);
+  }
+  EXPECT_EQ(tileCounts, (std::set<int32_t>{4, 6}));
 }
 
 }  // namespace
