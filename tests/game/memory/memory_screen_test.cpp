@@ -438,17 +438,68 @@ TEST_F(MemoryTest, AlarmLoopsSlowWithTheSteamAndFastWithTheFlame) {
   Start(l);
   ToPlay();
   Sprite* alarm = memory_->hudPages.FindElement("ALARM")->sprite;
+  MarkEffects();
   Steps(memory_, 25);
   EXPECT_EQ(alarm->animation, SpriteNoAnimation);
+  EXPECT_EQ(memory_->effect->alpha, 0);
   Steps(memory_, 1);
   EXPECT_EQ(alarm->animation, 0);  // "LoopAlarm"
+  // The steam fades in by one a step, its sound heard as it starts.
+  EXPECT_EQ(memory_->effect->alpha, 1);
+  EXPECT_EQ(Played("steam"), 1);
   Steps(memory_, 8);
   EXPECT_EQ(alarm->animation, 0);
   EXPECT_EQ(alarm->queuedAnimation, SpriteNoAnimation);
+  EXPECT_EQ(memory_->effect->alpha, 9);
   Steps(memory_, 1);
   EXPECT_EQ(alarm->queuedAnimation, 1);  // "LoopAlarmFast" waits for the slow loop's end
   Steps(memory_, 6);
   EXPECT_EQ(alarm->animation, 1);
+  // With the flame the steam stays as it was.
+  EXPECT_EQ(memory_->effect->alpha, 9);
+  EXPECT_EQ(Played("steam"), 1);
+}
+
+// A card opened afresh forgets the last hint: hinting its partner again costs a hint.
+TEST_F(MemoryTest, ReopenedCardsHintCostsAgain) {
+  Start();
+  ToPlay();
+  const int a = 0, b = Stranger(0);
+  TapCard(a);
+  memory_->OnKey(InputKeyDown, GameKeyApp1, 0);
+  EXPECT_EQ(memory_->hintsLeft, 1);
+  TapCard(b);  // a wrong pair: it waits and covers again
+  for (int i = 0; i < 200 && memory_->firstCard != -1; ++i) memory_->Update();
+  ASSERT_EQ(memory_->firstCard, -1);
+  Steps(memory_, 5);  // the shake is over
+  TapCard(a);
+  memory_->OnKey(InputKeyDown, GameKeyApp1, 0);
+  EXPECT_EQ(memory_->shakingCard, Partner(a));
+  EXPECT_EQ(memory_->hintsLeft, 0);
+}
+
+// A pair found in the step in which the falling balloon passes its start holds the balloon there.
+TEST_F(MemoryTest, PairFoundAsTheBalloonPassesItsStartHoldsItThere) {
+  MemoryLayout l;
+  l.gametime = 1;
+  l.balloonEnd = -2000;
+  Start(l);
+  ToPlay();
+  for (int i = 0; i < 3000 && !memory_->timeUp; ++i) memory_->Update();
+  ASSERT_EQ(memory_->timeUp, 1);
+  const int partner = Partner(0);
+  TapCard(0);
+  TapCard(partner);
+  Steps(memory_, 16);
+  ASSERT_EQ(memory_->cards.count, 12);
+  // Just above its start, falling fast: this step takes it past.
+  memory_->balloonY = (BalloonStart - 1) * 65536;
+  memory_->PlaceBalloon();
+  memory_->balloonSpeed = 10 * 65536;
+  Steps(memory_, 1);
+  EXPECT_EQ(memory_->cards.count, 10);
+  EXPECT_EQ(memory_->balloonY, BalloonStart * 65536);
+  EXPECT_EQ(memory_->timeBalloon->y, BalloonStart);
 }
 
 // With twenty cards the rating counted before the pair leaves differs from the one counted after, and
