@@ -411,4 +411,34 @@ TEST_F(PickerGameTest, LostPracticeGameShowsTheBossAndReturnsToThePracticePage) 
   EXPECT_EQ(gGame->profile.practiceLevel, 1);
 }
 
+// Half the garbage removed is 50 %: a lost game, with the 50 still added to the week sum.
+TEST_F(PickerGameTest, HalfTheGarbageIsALostGameThatStillCountsItsShare) {
+  Start("202", "");
+  SetCareer(1, 0, 0);
+  gGame->profile.weekSum = 10;
+  Enter();
+  ToPlay();
+  GrabFromBelt1(0);
+  StepsWhilePlaying(3000);
+  EXPECT_EQ(game->garbageBroken, 1);
+  EXPECT_EQ(game->ResultPercent(), 50);
+  EXPECT_EQ(game->state, MiniGameBoss);
+  EXPECT_EQ(gGame->profile.strikes, 1);
+  EXPECT_EQ(gGame->profile.weekSum, 60);
+}
+
+// The alarm starts only when it is at rest: a running alarm is not queued again.
+TEST_F(PickerGameTest, AlarmStartsOnlyAtRest) {
+  Start("1", "");
+  SetCareer(1, 0, 0);
+  Enter();
+  Sprite* alarm = Element("ALARM")->sprite;
+  game->RaiseAlarm();
+  EXPECT_EQ(alarm->animation, 0);
+  alarm->UpdateAnimation();
+  game->RaiseAlarm();
+  EXPECT_EQ(alarm->animation, 0);
+  EXPECT_EQ(alarm->queuedAnimation, SpriteNoAnimation);
+}
+
 }  // namespace
