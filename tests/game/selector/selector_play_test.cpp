@@ -453,4 +453,44 @@ TEST_F(SelectorTest, PauseStopsTheItemsResumeGoesOnMenuLeads) {
   }
 }
 
+// Roads on several sides of the start: an item leaves to the left first, then right, up, down.
+TEST_F(SelectorTest, ItemLeavesTheStartByTheFirstRoadOfLeftRightUpDown) {
+  struct Case {
+    std::vector<std::string> map;
+    int32_t direction;
+  };
+  const Case cases[] = {{{"r#S#y"}, DirectionLeft},
+                        {{"..y", ".S#", ".#r"}, DirectionRight},
+                        {{".y.", ".#.", ".S.", ".#.", ".r."}, DirectionUp}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.direction);
+    TearDown();
+    SetUp();
+    Start({c.map, "1", 2});
+    SetCareer(1, 0, 0);
+    Enter();
+    ToPlay();
+    for (int i = 0; i < 10 && game->spawned == 0; ++i) game->Update();
+    ASSERT_EQ(game->items.count, 1);
+    EXPECT_EQ(game->items[0]->direction, c.direction);
+  }
+}
+
+// The end of the game waits 40 steps before the fade out starts.
+TEST_F(SelectorTest, TheEndWaitsFortyStepsBeforeTheFade) {
+  Start({{"S##r"}, "1", 2});
+  SetCareer(1, 0, 0);
+  Enter();
+  ToPlay();
+  game->nextColour = Red;
+  StepsWhilePlaying(500);
+  ASSERT_EQ(game->state, MiniGameFadeOut);
+  EXPECT_EQ(game->waitTicks, 40);
+  const int32_t level = game->fader->level;
+  Steps(game, 40);
+  EXPECT_EQ(game->fader->level, level);
+  Steps(game, 1);
+  EXPECT_EQ(game->fader->level, level + 1);
+}
+
 }  // namespace
