@@ -111,7 +111,7 @@ TEST_F(BalloonGameTest, FourteenHitsOfTwentyWinSeventy) {
   EXPECT_EQ(game->balloons.count, 0);
   EXPECT_EQ(game->burst.PieceCount(), 0);
   EXPECT_EQ(game->state, MiniGameFadeOut);
-  EXPECT_EQ(game->waitTicks, BalloonEndPause);
+  EXPECT_EQ(game->waitTicks, 40);  // steps before the fade out or the boss
   EXPECT_EQ(gGame->profile.weekSum, 170);
   EXPECT_EQ(gGame->profile.strikes, 0);
   RunToFinish();
@@ -127,7 +127,7 @@ TEST_F(BalloonGameTest, TenHitsOfTwentyAreALostGame) {
   for (int i = 0; i < 10; ++i) HitOne();
   StepsWhilePlaying(5000);
   EXPECT_EQ(game->state, MiniGameBoss);
-  EXPECT_EQ(game->waitTicks, BalloonEndPause);
+  EXPECT_EQ(game->waitTicks, 40);  // steps before the fade out or the boss
   EXPECT_EQ(gGame->profile.weekSum, 50);
   EXPECT_EQ(gGame->profile.strikes, 2);
   EXPECT_EQ(game->boss->frame, 1);  // the strikes before this one
@@ -200,6 +200,24 @@ TEST_F(BalloonGameTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportO
   Start(20, 5);
   SetCareer(4, 0, 0);
   EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("BALLOONSCREEN", 0); }), MissingFileText("Msg"));
+}
+
+// "RATING" by the share hit: phase 0 below 40 %, 1 below 60, 2 below 80, 3 at 100; 80 and 90 leave it.
+TEST_F(BalloonGameTest, RatingBoundsOfTheShareHit) {
+  Start(20, 5);
+  SetCareer(1, 0, 0);
+  Enter();
+  struct Case {
+    int32_t hits, frame;
+  };
+  // Of 10 balloons; in this order every bound is crossed both ways.
+  for (const Case c : {Case{10, 3}, Case{3, 0}, Case{4, 1}, Case{5, 1}, Case{6, 2}, Case{7, 2}, Case{8, 2},
+                       Case{9, 2}, Case{3, 0}, Case{8, 0}}) {
+    game->maxBalloons = 10;
+    game->hits = c.hits;
+    game->UpdateRating();
+    EXPECT_EQ(Rating()->sprite->frame, c.frame) << c.hits;
+  }
 }
 
 }  // namespace

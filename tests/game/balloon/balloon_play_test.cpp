@@ -32,7 +32,7 @@ TEST_F(BalloonTest, BalloonsStartBelowTheFieldInsideTheSwayRange) {
                 r->swayAmplitude == 40 * 65536);
     EXPECT_LE(r->phase, 100 * 65536);
     EXPECT_EQ(r->sprite->frame, r->colour);
-    EXPECT_EQ(r->sprite->alpha, BalloonAlpha);
+    EXPECT_EQ(r->sprite->alpha, 26);
     EXPECT_NE(r->sprite->flags & ALPHA_LAYER, 0u);
     EXPECT_EQ(r->sprite->layer, screen->balloonLayer);
   }
@@ -205,6 +205,40 @@ TEST_F(BalloonTest, ResultIsTheShareHitInTens) {
     screen->maxBalloons = c.maxBalloons;
     screen->hits = c.hits;
     EXPECT_EQ(screen->ResultPercent(), c.percent) << c.hits << " of " << c.maxBalloons;
+  }
+}
+
+// The launch replayed from the generator's seed: the colour as the record is made, then the base
+// (w .. W - 2w), the start (field height + 4 x the balloons already there + 0 .. field height), one of
+// six speed classes (sway degrees, sway pixels, rise factor range; the rise is factor x 6400 upward),
+// the phase (0 .. 100 degrees) and the colour again.
+TEST_F(BalloonTest, LaunchDrawsItsNumbersInTheirOrder) {
+  struct SpeedClass {
+    int32_t sway, amplitude, lo, hi;
+  };
+  const SpeedClass classes[6] = {{4, 40, 12, 18}, {2, 40, 8, 13}, {5, 30, 12, 18},
+                                 {3, 30, 8, 13},  {6, 15, 12, 18}, {4, 15, 8, 13}};
+  MakeScreen(20, 12);
+  PlatformSrand(2024);
+  Launch(12);
+  PlatformSrand(2024);
+  for (int32_t i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    PlatformRand();  // the first colour, drawn again below
+    const int32_t base = BalloonW + PlatformRand() % (FieldW - 3 * BalloonW + 1);
+    const int32_t start = FieldH + 4 * i + PlatformRand() % (FieldH + 1);
+    const SpeedClass& k = classes[PlatformRand() % 6];
+    const int32_t rise = k.lo + PlatformRand() % (k.hi - k.lo + 1);
+    const int32_t phase = PlatformRand() % 101;
+    const int32_t colour = PlatformRand() % 6;
+    const BalloonRecord* r = screen->balloons[i];
+    EXPECT_EQ(r->baseX, base);
+    EXPECT_EQ(r->y, start * 65536);
+    EXPECT_EQ(r->swaySpeed, k.sway * 65536);
+    EXPECT_EQ(r->swayAmplitude, k.amplitude * 65536);
+    EXPECT_EQ(r->vy, -rise * 6400);
+    EXPECT_EQ(r->phase, phase * 65536);
+    EXPECT_EQ(r->colour, colour);
   }
 }
 

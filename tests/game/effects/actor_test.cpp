@@ -200,15 +200,35 @@ TEST_F(ActorTest, ASpinningActorThatDoesNotMoveStaysInPlace) {
   EXPECT_EQ(sprite->angle, 120 * 65536);
 }
 
+// Subclasses that count their destructions: an owning list of base pointers must reach them.
+template <typename Base>
+class CountedActor : public Base {
+ public:
+  explicit CountedActor(int* deletions) : deletions_(deletions) {}
+  ~CountedActor() { ++*deletions_; }
+
+ private:
+  int* deletions_;
+};
+
 TEST_F(ActorTest, ActorsInAnOwningListAreDeletedThroughTheBase) {
+  int deletions = 0;
   GrowArray<Actor*, OwnsObjects> actors;
   Sprite* sprite = AddSprite(10, 10);
-  EffectActor* effect = new EffectActor();
+  EffectActor* effect = new CountedActor<EffectActor>(&deletions);
   effect->Attach(scene_, sprite);
   actors.Add(effect);
+  actors.Add(new CountedActor<Actor>(&deletions));
   actors.Add(new Actor());
+  actors.RemoveAt(1);
+  EXPECT_EQ(deletions, 1);
   actors.Clear();
+  EXPECT_EQ(deletions, 2);
   EXPECT_EQ(layer_->Count(), 1);  // the sprite belongs to the layer and stays
+  EffectActorList effects;
+  effects.Add(new CountedActor<EffectActor>(&deletions));
+  effects.Clear();
+  EXPECT_EQ(deletions, 3);
 }
 
 }  // namespace

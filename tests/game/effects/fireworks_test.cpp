@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <vector>
 
 #include "effects_fixture.h"
 #include "game/effects/fireworks.h"
@@ -111,6 +113,7 @@ TEST_F(FireworksTest, ARocketBurstsOnceItFallsFasterThanFourPixels) {
   for (;;) {
     ASSERT_LT(updates, 200);
     Fixed16 vy = rocket->motion.vy;
+    const int32_t lastX = rocketSprite->x, lastY = rocketSprite->y;
     int before = fireworks_.particles.count;
     fireworks_.Update();
     ++updates;
@@ -121,6 +124,12 @@ TEST_F(FireworksTest, ARocketBurstsOnceItFallsFasterThanFourPixels) {
       continue;
     }
     EXPECT_GT(vy, 0x40000);
+    // The flash is centred on the middle of the rocket's left edge, where the rocket last stood.
+    for (const Particle* p : fireworks_.particles) {
+      if (p->sprite->w != ExplosionSize) continue;
+      EXPECT_EQ(p->x / 65536, lastX - ExplosionSize / 2);
+      EXPECT_EQ(p->y / 65536, lastY + BulletSize / 2 - ExplosionSize / 2);
+    }
     // One explosion sprite, forty ring pieces and four quarters: the first burst of the effect.
     EXPECT_EQ(CountWidth(ExplosionSize), 1);
     EXPECT_EQ(CountWidth(PieceSize), 40);
@@ -319,6 +328,54 @@ TEST_F(FireworksTest, StopEmptiesTheLayerAndStartLoadsAgain) {
   EXPECT_NE(fireworks_.bullet, nullptr);
   for (int u = 0; u < 30; ++u) fireworks_.Update();
   EXPECT_EQ(fireworks_.particles.count, 1);
+}
+
+// A rising rocket drops a spark on every even update, from the first three spark pictures, at its
+// sprite's position less half its size.
+TEST_F(FireworksTest, ARisingRocketDropsASparkEverySecondUpdate) {
+  Start();
+  fireworks_.LaunchRocket();
+  const Particle* rocket = fireworks_.particles.data[0];
+  for (int u = 1; u <= 20; ++u) {
+    SCOPED_TRACE(u);
+    std::set<const Particle*> before(fireworks_.particles.begin(), fireworks_.particles.end());
+    fireworks_.Update();
+    ASSERT_EQ(fireworks_.particles.data[0], rocket);  // still rising
+    std::vector<const Particle*> added;
+    for (const Particle* p : fireworks_.particles) {
+      if (before.count(p) == 0) added.push_back(p);
+    }
+    ASSERT_EQ(added.size(), u % 2 == 0 ? 1u : 0u);
+    if (added.empty()) continue;
+    const Particle* spark = added[0];
+    EXPECT_EQ(spark->jitter, 1);
+    EXPECT_EQ(spark->x / 65536, rocket->sprite->x - rocket->sprite->w / 2);
+    EXPECT_EQ(spark->y / 65536, rocket->sprite->y - rocket->sprite->h / 2);
+    bool firstThree = false;
+    for (int k = 0; k < 3; ++k) firstThree = firstThree || spark->sprite->description == fireworks_.sparks[k]->description;
+    EXPECT_TRUE(firstThree);
+  }
+}
+
+// A spinning particle turns by its spin each update; an angle whose whole part falls below -90 starts
+// again at 0, a positive one keeps growing.
+TEST_F(FireworksTest, SpinWrapsOnlyBelowMinusNinety) {
+  Start();
+  for (int32_t spin : {-10, 100}) {
+    SCOPED_TRACE(spin);
+    Sprite* sprite = fireworks_.layer->CloneSprite(fireworks_.bullet, 0, 0, 0, 0, 0, 0);
+    Particle particle;
+    particle.Init(sprite, 50, 50, ParticleKindDebris, scene_);
+    particle.SetSpin(spin);
+    int32_t expected = 0;
+    for (int u = 0; u < 12; ++u) {
+      particle.Update();
+      expected += spin;
+      if (expected < -90) expected = 0;
+      EXPECT_EQ(sprite->angle, expected * 65536) << u;
+    }
+    fireworks_.layer->DeleteSprite(sprite);
+  }
 }
 
 }  // namespace

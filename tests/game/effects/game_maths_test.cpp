@@ -152,6 +152,33 @@ TEST(AimVelocityTest, PointsFromTheFirstPointToTheSecondAtTheSpeed) {
   }
 }
 
+// The integer result to the last bit, worked out by hand from the table: (0, 0) to (30, 40) gives a = 7680,
+// b = 10240, a² + b² = 163840000, T[156] × 1024 = 3202 × 1024, L = 3278848 / 4096 = 800; the unit
+// vector (1966080 × 16 / 800, 2621440 × 16 / 800) = (39321, 52428) and at speed 2.0 (39321 / 256 × 512,
+// 52428 / 256 × 512) = (78336, 104448), a little short of (1.2, 1.6).
+TEST(AimVelocityTest, TableBasedResultIsExact) {
+  struct Case {
+    double x1, y1, x2, y2, speed;
+    Fixed16 vx, vy;
+  };
+  const Case cases[] = {
+      {0, 0, 30, 40, 2.0, 78336, 104448},
+      {0, 0, 30, 40, 0.0, 39321, 52428},            // speed 0 keeps the unit vector
+      {10, 10, 10, -25, 3.5, 0, -229376},           // L = 559 (the table's bias), exactly -3.5 after /256
+      {0, 0, -35, -35, 3.5, -162176, -162176},
+      {100, 50, 90, 60, 2.9, -134302, 134302},
+      {0, 0, 3, 4, 1.0, 39168, 52224},              // L = 80
+      {0, 0, -7.5, 2.25, 1.5, -94080, 28032},
+      {0, 0, 0.25, 0, 1.0, 65536, 0},               // L = 4
+  };
+  for (const Case& c : cases) {
+    MotionRecord m;
+    AimVelocity(&m, F(c.x1), F(c.y1), F(c.x2), F(c.y2), F(c.speed));
+    EXPECT_EQ(m.vx, c.vx) << c.x2 << "," << c.y2;
+    EXPECT_EQ(m.vy, c.vy) << c.x2 << "," << c.y2;
+  }
+}
+
 TEST(AimVelocityTest, MirroredAimsAreExactlyNegated) {
   // Divisions truncate toward zero, so a mirrored aim gives the negated velocity to the last bit (a shift
   // would round the negative side down instead).

@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "device/random.h"
+
 #include "tests/game/minigame/minigame_fixture.h"
 
 namespace {
@@ -29,7 +31,7 @@ class MemoryTest : public MiniGameTest {
  protected:
   void Put(const MemoryLayout& l) {
     PutSprite("gfx/box", Box, Box, 3);
-    PutSprite("gfx/icon", Box, Box, 8);
+    PutSprite("gfx/icon", Box, Box, 10);
     PutSprite("gfx/balloon", 20, 20, 2);
     PutSprite("gfx/steam", 10, 10, 2, {}, {{"Loop", 1, "", "AB", ""}});
     IniWriter ini;
@@ -353,6 +355,19 @@ TEST_F(MemoryTest, OddOrTinyGridsAndMissingPicturesDoNotBreak) {
     for (int i = 0; i < memory_->cards.count && i < 3; ++i) TapCard(i);
     memory_->OnKey(InputKeyDown, GameKeyApp1, 0);
     Steps(memory_, 60);
+    // With three cards or more the third tap covered the first two and opened itself; it is uncovered
+    // and waits, and its partner was hinted. Fewer cards take no tap and cost no hint.
+    const bool tapped = c.cards >= 3;
+    EXPECT_EQ(memory_->state, MiniGamePlay);
+    EXPECT_EQ(memory_->cards.count, c.cards);
+    EXPECT_EQ(memory_->firstCard, tapped ? 2 : -1);
+    EXPECT_EQ(memory_->secondCard, -1);
+    EXPECT_EQ(memory_->hintsLeft, tapped ? 1 : 2);
+    if (tapped) {
+      EXPECT_EQ(BoxAlpha(0), 32);
+      EXPECT_EQ(BoxAlpha(1), 32);
+      EXPECT_EQ(BoxAlpha(2), 0);
+    }
   }
 }
 
@@ -387,3 +402,142 @@ TEST_F(MemoryTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportOfThei
 }
 
 }  // namespace
+
+// The deal replayed from the generator's seed: one random back per card in list order, then exactly 50
+// swaps of two different cards' faces, a pick of two equal indices drawn again without counting.
+TEST_F(MemoryTest, DealShufflesTheFacesWithFiftySwapsOfTwoDifferentCards) {
+  Start();
+  for (MemoryCard* card : memory_->cards) {
+    memory_->gameLayer->DeleteSprite(card->box);
+    memory_->gameLayer->DeleteSprite(card->icon);
+  }
+  memory_->cards.Clear();
+  for (uint32_t seed : {1u, 77u, 4242u}) {
+    SCOPED_TRACE(seed);
+    PlatformSrand(seed);
+    memory_->DealCards();
+    PlatformSrand(seed);
+    std::vector<int32_t> backs, faces;
+    for (int i = 0; i < 12; ++i) {
+      backs.push_back(PlatformRand() % 3);
+      faces.push_back(i % 6);  // the first half and the second half get faces 0..5 in order
+    }
+    const std::vector<int32_t> dealt = faces;
+    for (int swap = 0; swap < 50; ++swap) {
+      int a, b;
+      do {
+        a = PlatformRand() % 12;
+        b = PlatformRand() % 12;
+      } while (a == b);
+      std::swap(faces[a], faces[b]);
+    }
+    ASSERT_EQ(memory_->cards.count, 12);
+    std::vector<int32_t> gotBacks, gotFaces;
+    for (const MemoryCard* card : memory_->cards) {
+      gotBacks.push_back(card->box->frame);
+      gotFaces.push_back(card->icon->frame);
+    }
+    EXPECT_EQ(gotBacks, backs);
+    EXPECT_EQ(gotFaces, faces);
+    EXPECT_NE(gotFaces, dealt);
+    for (MemoryCard* card : memory_->cards) {
+      memory_->gameLayer->DeleteSprite(card->box);
+      memory_->gameLayer->DeleteSprite(card->icon);
+    }
+    memory_->cards.Clear();
+  }
+}
+
+// The alarm on the HUD: the slow loop while the steam rises, the fast one (queued behind the slow one,
+// which it then replaces) once the flame stage is reached.
+TEST_F(MemoryTest, AlarmLoopsSlowWithTheSteamAndFastWithTheFlame) {
+  MemoryLayout l;
+  l.gametime = 1;  // 50 pixels in 50 steps: steam from remaining 24, flame from remaining 15
+  Start(l);
+  ToPlay();
+  Sprite* alarm = memory_->hudPages.FindElement("ALARM")->sprite;
+  MarkEffects();
+  Steps(memory_, 25);
+  EXPECT_EQ(alarm->animation, SpriteNoAnimation);
+  EXPECT_EQ(memory_->effect->alpha, 0);
+  Steps(memory_, 1);
+  EXPECT_EQ(alarm->animation, 0);  // "LoopAlarm"
+  // The steam fades in by one a step, its sound heard as it starts.
+  EXPECT_EQ(memory_->effect->alpha, 1);
+  EXPECT_EQ(Played("steam"), 1);
+  Steps(memory_, 8);
+  EXPECT_EQ(alarm->animation, 0);
+  EXPECT_EQ(alarm->queuedAnimation, SpriteNoAnimation);
+  EXPECT_EQ(memory_->effect->alpha, 9);
+  Steps(memory_, 1);
+  EXPECT_EQ(alarm->queuedAnimation, 1);  // "LoopAlarmFast" waits for the slow loop's end
+  Steps(memory_, 6);
+  EXPECT_EQ(alarm->animation, 1);
+  // With the flame the steam stays as it was.
+  EXPECT_EQ(memory_->effect->alpha, 9);
+  EXPECT_EQ(Played("steam"), 1);
+}
+
+// A card opened afresh forgets the last hint: hinting its partner again costs a hint.
+TEST_F(MemoryTest, ReopenedCardsHintCostsAgain) {
+  Start();
+  ToPlay();
+  const int a = 0, b = Stranger(0);
+  TapCard(a);
+  memory_->OnKey(InputKeyDown, GameKeyApp1, 0);
+  EXPECT_EQ(memory_->hintsLeft, 1);
+  TapCard(b);  // a wrong pair: it waits and covers again
+  for (int i = 0; i < 200 && memory_->firstCard != -1; ++i) memory_->Update();
+  ASSERT_EQ(memory_->firstCard, -1);
+  Steps(memory_, 5);  // the shake is over
+  TapCard(a);
+  memory_->OnKey(InputKeyDown, GameKeyApp1, 0);
+  EXPECT_EQ(memory_->shakingCard, Partner(a));
+  EXPECT_EQ(memory_->hintsLeft, 0);
+}
+
+// A pair found in the step in which the falling balloon passes its start holds the balloon there.
+TEST_F(MemoryTest, PairFoundAsTheBalloonPassesItsStartHoldsItThere) {
+  MemoryLayout l;
+  l.gametime = 1;
+  l.balloonEnd = -2000;
+  Start(l);
+  ToPlay();
+  for (int i = 0; i < 3000 && !memory_->timeUp; ++i) memory_->Update();
+  ASSERT_EQ(memory_->timeUp, 1);
+  const int partner = Partner(0);
+  TapCard(0);
+  TapCard(partner);
+  Steps(memory_, 16);
+  ASSERT_EQ(memory_->cards.count, 12);
+  // Just above its start, falling fast: this step takes it past.
+  memory_->balloonY = (BalloonStart - 1) * 65536;
+  memory_->PlaceBalloon();
+  memory_->balloonSpeed = 10 * 65536;
+  Steps(memory_, 1);
+  EXPECT_EQ(memory_->cards.count, 10);
+  EXPECT_EQ(memory_->balloonY, BalloonStart * 65536);
+  EXPECT_EQ(memory_->timeBalloon->y, BalloonStart);
+}
+
+// With twenty cards the rating counted before the pair leaves differs from the one counted after, and
+// every bound shows: 0, 2 ... 16 cards of 20 found before pairs 1 to 9 give 0, 10 ... 80 %: phase 0
+// below 40, 1 below 60, 2 below 80, and 80 leaves the phase as it was. The last pair opens by itself
+// and the empty table shows 100 %.
+TEST_F(MemoryTest, RatingCountsThePairsFoundBeforeTheOneThatLeaves) {
+  MemoryLayout l;
+  l.columns = 5;
+  l.rows = 4;
+  Start(l);
+  ToPlay();
+  const int32_t expected[] = {0, 0, 0, 0, 1, 1, 2, 2, 2};
+  for (int pair = 0; pair < 9; ++pair) {
+    SCOPED_TRACE(pair);
+    FindPair(0);
+    EXPECT_EQ(memory_->cards.count, 18 - 2 * pair);
+    EXPECT_EQ(RatingFrame(), expected[pair]);
+  }
+  Steps(memory_, 17);
+  EXPECT_EQ(memory_->cards.count, 0);
+  EXPECT_EQ(RatingFrame(), 3);
+}

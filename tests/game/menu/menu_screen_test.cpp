@@ -6,6 +6,7 @@
 #include "game/menu/menu_screen.h"
 #include "tests/game/menu/game_screen_fixture.h"
 #include "tools/format_writers/ui_writer.h"
+#include "velmar/gfx/fixed_sin.h"
 #include "velmar/gfx/scene.h"
 #include "velmar/gfx/sprite_layer.h"
 #include "velmar/ui/ui_text_element.h"
@@ -124,10 +125,10 @@ TEST_F(MenuScreenTest, EnterPlaysTheTitleMusicAtTheStoredVolumes) {
   EXPECT_EQ(gGame->soundManager->GetSoundVolume(), 64);
   ASSERT_NE(gGame->soundManager->musicFileName, nullptr);
   EXPECT_EQ(std::u16string(gGame->soundManager->musicFileName), u"music\\quimbel_title.xm");
-  // Cached effects are let go at every entry.
+  // Cached effects are let go at every entry (entered directly: the fixture's Enter lets them go too).
   gGame->soundController.PlayEffect("stamp", 0, -1, -1, 0);
   ASSERT_EQ(gGame->soundManager->samples.count, 1);
-  Enter(0);
+  ASSERT_EQ(gGame->ChangeScreen("MENUSCREEN", 0), 1);
   EXPECT_EQ(gGame->soundManager->samples.count, 0);
 }
 
@@ -155,6 +156,34 @@ TEST_F(MenuScreenTest, BalloonsStartStackedBelowTheSceneAndRestartWhenTheyLeaveT
   const Fixed16 y = top->y;
   menu->Update();
   EXPECT_EQ(top->sprite->y, (y + top->speed) / 65536);
+}
+
+// Each balloon sways by one of three pairs of phase step and amplitude, at x = (amplitude / 256 ×
+// (sine / 256) + base × 65536) / 65536 truncated toward zero; the balloon layer is redrawn whole
+// after every update.
+TEST_F(MenuScreenTest, BalloonsSwayAroundTheirBaseAndTheLayerIsRedrawnWhole) {
+  Start();
+  Enter(0);
+  for (int step = 0; step < 40; ++step) {
+    std::vector<Fixed16> phases;
+    for (MenuBalloon* b : menu->balloons) phases.push_back(b->phase);
+    menu->balloonLayer->CollectDirty();
+    ASSERT_EQ(menu->balloonLayer->fullRedrawPending, 0);
+    menu->Update();
+    EXPECT_EQ(menu->balloonLayer->fullRedrawPending, 1);
+    for (int32_t i = 0; i < MenuBalloonCount; ++i) {
+      const MenuBalloon* b = menu->balloons[i];
+      const int32_t step16 = b->phaseStep >> 16;
+      const int32_t amplitude = step16 == 2 ? 40 : step16 == 3 ? 30 : step16 == 4 ? 15 : -1;
+      ASSERT_EQ(b->phaseStep & 0xFFFF, 0);
+      ASSERT_EQ(b->amplitude, amplitude * 65536) << "phase step " << step16;
+      const Fixed16 phase = phases[i] + b->phaseStep;
+      EXPECT_EQ(b->phase, phase);
+      const int64_t x = (static_cast<int64_t>(amplitude) * 256 * (FixedSin(phase) / 256) +
+                         static_cast<int64_t>(b->baseX) * 65536) / 65536;
+      EXPECT_EQ(b->sprite->x, x) << i << " at step " << step;
+    }
+  }
 }
 
 TEST_F(MenuScreenTest, HighScorePageShowsTheStoredTable) {

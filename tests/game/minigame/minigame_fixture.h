@@ -63,7 +63,11 @@ inline const std::vector<std::string>& MiniGameEffectNames() {
   static const std::vector<std::string> names = {
       "fired",       "popballoon",   "steam",        "flame",       "puzzleshuffle", "puzzleselect",
       "puzzledrop1", "puzzledrop2",  "puzzlehint",   "memoryreveal", "memoryhide",   "memorymatch",
-      "memoryhint"};
+      "memoryhint",  "crane1down",   "crane2down",   "cranegrab",   "crane1endup",   "crane2endup",
+      "correct1",    "correct2",     "correct3",     "correct4",    "wrong1",        "wrong2",
+      "wrong3",      "break1",       "break2",       "break3",      "break4",        "break5",
+      "break6",      "break7",       "break8",       "break9",      "beltappear1",   "beltappear2",
+      "beltinbox1",  "beltinbox2",   "beltselector"};
   return names;
 }
 
@@ -204,6 +208,14 @@ class MiniGameTest : public ::testing::Test {
       }
     }
     return played;
+  }
+  // EffectsPlayed with the numbers of numbered effects taken off ("correct3" is "correct").
+  std::vector<std::string> EffectKinds() {
+    std::vector<std::string> kinds = EffectsPlayed();
+    for (std::string& k : kinds) {
+      while (!k.empty() && k.back() >= '0' && k.back() <= '9') k.pop_back();
+    }
+    return kinds;
   }
   int Played(const std::string& effect) {
     int n = 0;

@@ -468,4 +468,32 @@ TEST_F(FrameTest, LeaveTakesEverythingOut) {
   EXPECT_NE(game_->boss, nullptr);
 }
 
+// A practice game lost with three strikes left in the profile from a career is no firing: no "fired",
+// and a career loss never counts past the third strike.
+TEST_F(FrameTest, PracticeWithThreeStrikesIsNotFiredAndStrikesStopAtThree) {
+  Start();
+  SetPractice(1, 0);
+  gGame->profile.strikes = 3;
+  EnterGame();
+  ToPlay();
+  MarkEffects();
+  game_->LoseGame(0);
+  Steps(game_, 33);
+  EXPECT_EQ(game_->state, MiniGameFadeOut);
+  EXPECT_EQ(Played("fired"), 0);
+  EXPECT_EQ(gGame->profile.strikes, 3);
+  SetCareer(1, 3, 0);
+  game_->LoseGame(0);
+  EXPECT_EQ(gGame->profile.strikes, 3);
+}
+
+// The intro caption stands at the middle of the scene.
+TEST_F(FrameTest, CaptionIsCentredOnTheScene) {
+  Start();
+  SetCareer(1, 0, 0);
+  EnterGame();
+  EXPECT_EQ(game_->caption.x, BackBufferWidth / 2);
+  EXPECT_EQ(game_->caption.y, BackBufferHeight / 2);
+}
+
 }  // namespace

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "device/headless/audio_recording_kit.h"
 #include "game/nameentry/name_screen.h"
 #include "tests/game/menu/game_screen_fixture.h"
 #include "tools/format_writers/ui_writer.h"
+#include "tools/format_writers/wav_writer.h"
 #include "velmar/gfx/fade_layer.h"
 #include "velmar/gfx/scene.h"
 #include "velmar/gfx/sprite_layer.h"
@@ -279,6 +281,72 @@ TEST_F(NameScreenTest, WithoutALayoutBackStillStartsTheCareer) {
   EXPECT_EQ(Name(), "PLAYER");
   for (int i = 0; i < 40 && gCurrentScreen == names; ++i) names->Update();
   EXPECT_EQ(gCurrentScreen, stubs["PUZZLESCREEN"]);
+}
+
+// The pieces of a burst are of the balloon's colour: a tapped letter's at the stylus, and each of the
+// bursts after "BACK".
+TEST_F(NameScreenTest, BurstPiecesTakeTheBalloonsColour) {
+  PutLayout();
+  Start();
+  UntilArrived();
+  auto expectKind = [this](int32_t from, int32_t colour) {
+    ASSERT_EQ(names->bursts.PieceCount(), from + BurstPiecesPerSpawn);
+    for (int32_t p = from; p < from + BurstPiecesPerSpawn; ++p) {
+      EXPECT_EQ(names->bursts.pieces[p]->sprite->description,
+                names->bursts.templates[colour % BurstKindCount]->description);
+    }
+  };
+  int32_t tapped = -1;
+  for (int32_t i = 0; i + 1 < NameBalloonCount && tapped < 0; ++i) {
+    if (names->balloons[i]->colour > 0) tapped = i;
+  }
+  ASSERT_GE(tapped, 0);
+  TapBalloon(tapped);
+  expectKind(0, names->balloons[tapped]->colour);
+  names->bursts.Clear();
+  Click(names, names->pages, "BACK");
+  for (int32_t k = 0; k < 3; ++k) {
+    const int32_t colour = names->balloons[0]->colour;
+    const int32_t before = names->bursts.PieceCount();
+    names->Update();
+    expectKind(before, colour);
+  }
+}
+
+// After "BACK" a burst plays "popballoon" only when the last pop has stopped playing: with every
+// channel reported busy only the first burst is heard, with every channel free each one is.
+TEST_F(NameScreenTest, BurstsPopOnlyWhenTheLastPopHasEnded) {
+  for (int busy : {1, 0}) {
+    SCOPED_TRACE(busy);
+    TearDown();
+    SetUp();
+    files->Put("sfx/popballoon.wav", MakeConstantWav(11025, 100, 1000));
+    PutLayout();
+    Start();
+    UntilArrived();
+    Click(names, names->pages, "BACK");
+    RecordingAudioKit* kit = HeadlessAudioKit();
+    kit->playingOverride = busy;
+    const size_t mark = kit->calls.size();
+    for (int32_t k = 0; k < NameBalloonCount; ++k) names->Update();
+    int plays = 0;
+    for (size_t c = mark; c < kit->calls.size(); ++c) plays += kit->calls[c].rfind("PlaySample ", 0) == 0;
+    EXPECT_EQ(plays, busy ? 1 : NameBalloonCount);  // busy: only the first, on no channel yet
+    kit->playingOverride = -1;
+  }
+}
+
+// The sway angle is kept within a full turn however long the player takes.
+TEST_F(NameScreenTest, SwayAngleStaysWithinAFullTurn) {
+  PutLayout();
+  Start();
+  for (int i = 0; i < 200; ++i) {
+    names->Update();
+    for (const LetterBalloon* b : names->balloons) {
+      ASSERT_GE(b->phase, 0);
+      ASSERT_LT(b->phase, 360 * 65536);
+    }
+  }
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ class PickerGameTest : public MiniGameTest {
         .Line("music", {IniQuoted("tune.xm")});
     if (!pattern1.empty()) ini.Line("itempattern1", {IniQuoted(pattern1)});
     if (!pattern2.empty()) ini.Line("itempattern2", {IniQuoted(pattern2)});
+    for (const auto& [key, values] : extraLines) ini.Line(key, values);
     files_->Put("picker/layout.ini", ini.Text());
     UiWriter ui;
     for (const char* page : {"PAGE_GAME_ONELIFT", "PAGE_GAME_TWOLIFT"}) {
@@ -103,6 +104,8 @@ class PickerGameTest : public MiniGameTest {
   }
 
   PickerScreen* game = nullptr;
+  // Layout lines written after the fixture's own.
+  std::vector<std::pair<std::string, std::vector<std::string>>> extraLines;
 };
 
 TEST_F(PickerGameTest, EntryBuildsBeltsCranesAndTheTwoLiftPage) {
@@ -140,7 +143,8 @@ TEST_F(PickerGameTest, EntryBuildsBeltsCranesAndTheTwoLiftPage) {
 }
 
 TEST_F(PickerGameTest, GarbageRemovedWinsAndTheGoodItemCostsFive) {
-  Start("20202", "");
+  // Garbage, good, garbage, garbage: three grabs of garbage and one of the good item make +10.
+  Start("2010202", "");
   SetCareer(1, 0, 100);
   gGame->profile.weekSum = 30;
   Enter();
@@ -149,12 +153,19 @@ TEST_F(PickerGameTest, GarbageRemovedWinsAndTheGoodItemCostsFive) {
   EXPECT_EQ(game->crane2->leaving, 1);
   GrabFromBelt1(0);
   GrabFromBelt1(1);
+  for (int n = 0; n < 10 && game->held1 == nullptr; ++n) game->Update();
+  ASSERT_NE(game->held1, nullptr);
+  EXPECT_EQ(game->held1->garbage, 0);
+  EXPECT_EQ(game->counter.targetValue, 100);  // +5 for the garbage, -5 at the grab of the good item
   GrabFromBelt1(2);
-  // Two of three garbage items broken so far at most; let the last trip end.
+  GrabFromBelt1(3);
+  // Let the last trip end.
   StepsWhilePlaying(10);
   EXPECT_EQ(game->garbageBroken, 3);
-  EXPECT_EQ(game->goodBroken, 0);
-  EXPECT_EQ(game->counter.targetValue, 115);
+  EXPECT_EQ(game->goodBroken, 1);
+  EXPECT_EQ(game->counter.targetValue, 110);
+  // The good item broken does not lower the result: every garbage item is gone.
+  EXPECT_EQ(game->ResultPercent(), 100);
   EXPECT_EQ(Element("RATING")->sprite->frame, 3);
   EXPECT_GE(game->actors.count, 4);
   // The belt runs empty, crane 1 leaves, and the game is won with 100.
@@ -166,7 +177,7 @@ TEST_F(PickerGameTest, GarbageRemovedWinsAndTheGoodItemCostsFive) {
   EXPECT_EQ(gGame->profile.strikes, 0);
   RunToFinish();
   EXPECT_EQ(Recorder("MEMORYSCREEN")->enters, 1);
-  EXPECT_EQ(gGame->profile.careerScore, 115);
+  EXPECT_EQ(gGame->profile.careerScore, 110);
 }
 
 TEST_F(PickerGameTest, GoodItemGrabbedRaisesTheAlarmAtTheTop) {
@@ -256,6 +267,196 @@ TEST_F(PickerGameTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportOf
       EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("PICKERSCREEN", 0); }), MissingFileText(key));
     }
   }
+}
+
+// The sounds of crane 1's work in the order they play: down, the grab, at the top "correct" (garbage)
+// or "wrong" (a good item) with "break", and the rise out once the belt is cleared.
+TEST_F(PickerGameTest, CraneSoundsFollowItsWork) {
+  Start("201", "");
+  SetCareer(1, 0, 100);
+  Enter();
+  ToPlay();
+  MarkEffects();
+  GrabFromBelt1(0);
+  GrabFromBelt1(1);
+  StepsWhilePlaying(3000);
+  ASSERT_EQ(game->state, MiniGameFadeOut);
+  EXPECT_EQ(EffectKinds(), (std::vector<std::string>{"crane1down", "cranegrab", "correct", "break", "crane1down",
+                                                     "cranegrab", "wrong", "break", "crane1endup"}));
+  // Crane 2 of a two-lift level: down (it comes back empty) and its rise out.
+  TearDown();
+  SetUp();
+  Start("1", "1");
+  SetCareer(1, 0, 100);
+  Enter();
+  ToPlay();
+  MarkEffects();
+  Tap(game, Lift2X, LiftY);
+  EXPECT_EQ(EffectKinds(), (std::vector<std::string>{"crane2down"}));
+  Steps(game, 1);
+  Tap(game, Lift2X, LiftY);  // on its way down: nothing
+  EXPECT_EQ(EffectKinds().size(), 1u);
+  StepsWhilePlaying(3000);
+  EXPECT_EQ(Played("crane2endup"), 1);
+  EXPECT_EQ(Played("crane1endup"), 1);
+  EXPECT_EQ(Played("cranegrab"), 0);
+}
+
+// The belt sprites play "loop" when their speed is above 0 and "loop2" otherwise; "effect2" starts on
+// its last frame. With the caption gone, every 200th step plays "effect" on effect2 with the steam
+// sound and every 1500th plays it on effect with the flame, each only while the sprite is at rest.
+TEST_F(PickerGameTest, BeltLoopsByTheSpeedsSignAndTheEffectsTimers) {
+  PutSprite("picker/flame", 10, 10, 3, {}, {{"effect", 1, "ABC", "", ""}});
+  // The steam's animation runs for 3 x 81 steps: it is still running when the next 200th step comes.
+  PutSprite("picker/steam", 10, 10, 3, {}, {{"effect", 80, "CBA", "", ""}});
+  extraLines = {{"effect", {IniQuoted("picker/flame.spr"), "0", "0"}},
+                {"effect2", {IniQuoted("picker/steam.spr"), "20", "0"}}};
+  // 240 good items a slot apart (70 pixels, 8.75 steps): the belt is busy past step 1500. (A gap
+  // wider than the picture would leave it cleared.)
+  std::string row;
+  for (int i = 0; i < 60; ++i) row += "10";
+  for (int i = 0; i < 3; ++i) extraLines.push_back({"itempattern1", {IniQuoted(row)}});
+  Start(row, "");
+  SetCareer(1, 0, 0);
+  Enter();
+  EXPECT_EQ(game->belt1.sprite->animation, 1);  // speed1 is -8: "loop2"
+  EXPECT_EQ(game->belt2.sprite->animation, 0);  // speed2 is +8: "loop"
+  ASSERT_NE(game->effect, nullptr);
+  ASSERT_NE(game->effect2, nullptr);
+  EXPECT_EQ(game->effect->frame, 0);
+  EXPECT_EQ(game->effect2->frame, 2);
+  ToPlay();
+  ASSERT_EQ(game->belt1.items.count, 240);
+  MarkEffects();
+  Steps(game, 199);
+  ASSERT_EQ(game->state, MiniGamePlay);
+  EXPECT_EQ(game->effect2->animation, SpriteNoAnimation);
+  EXPECT_EQ(Played("steam"), 0);
+  Steps(game, 1);
+  EXPECT_EQ(game->effect2->animation, 0);
+  EXPECT_EQ(Played("steam"), 1);
+  Steps(game, 1299);
+  ASSERT_EQ(game->state, MiniGamePlay);
+  EXPECT_EQ(Played("steam"), 4);  // steps 200, 600, 1000 and 1400
+  EXPECT_EQ(Played("flame"), 0);
+  EXPECT_EQ(game->effect->animation, SpriteNoAnimation);
+  Steps(game, 1);
+  EXPECT_EQ(game->effect->animation, 0);
+  EXPECT_EQ(Played("flame"), 1);
+  EXPECT_EQ(game->state, MiniGamePlay);
+}
+
+// "RATING" of the page that shows (two lifts or one): 0 below 80 %, 1 below 85, 2 below 95, 3 at 100;
+// the other page's element is left alone.
+TEST_F(PickerGameTest, RatingBoundsOnTheCurrentPage) {
+  for (bool twoLifts : {false, true}) {
+    SCOPED_TRACE(twoLifts);
+    TearDown();
+    SetUp();
+    Start("2", twoLifts ? "1" : "");
+    SetCareer(1, 0, 0);
+    Enter();
+    const char* shown = twoLifts ? "PAGE_GAME_TWOLIFT" : "PAGE_GAME_ONELIFT";
+    const char* hidden = twoLifts ? "PAGE_GAME_ONELIFT" : "PAGE_GAME_TWOLIFT";
+    struct Case {
+      int32_t total, broken, frame;
+    };
+    for (const Case c : {Case{10, 10, 3}, Case{10, 7, 0}, Case{10, 8, 1}, Case{10, 9, 2}, Case{9, 5, 0}}) {
+      game->garbageTotal = c.total;
+      game->garbageBroken = c.broken;
+      game->UpdateRating();
+      EXPECT_EQ(game->hudPages.FindElementInPage(shown, "RATING")->sprite->frame, c.frame) << c.broken;
+      EXPECT_EQ(game->hudPages.FindElementInPage(hidden, "RATING")->sprite->frame, 0);
+    }
+  }
+}
+
+// Pause, resume and the way out to the menu on the picker itself, in the career and in practice.
+TEST_F(PickerGameTest, PauseStopsTheBeltsResumeGoesOnMenuLeads) {
+  for (bool practice : {false, true}) {
+    SCOPED_TRACE(practice);
+    TearDown();
+    SetUp();
+    Start("2", "");
+    if (practice) {
+      SetPractice(1, 20);
+    } else {
+      SetCareer(1, 1, 40);
+    }
+    Enter();
+    ToPlay();
+    Steps(game, 2);
+    Sprite* item = game->belt1.items[0]->sprite;
+    const int32_t x = item->x;
+    Tap(game, 305, 5);  // "EXIT"
+    ASSERT_EQ(game->state, MiniGamePause);
+    EXPECT_TRUE(game->pausePages.FindPage("PAGE_PAUSE")->layer->IsVisible());
+    EXPECT_EQ(gGame->soundController.paused, 1);
+    Tap(game, Lift1X, LiftY);  // the HUD is not taken while paused
+    Steps(game, 20);
+    EXPECT_EQ(item->x, x);
+    EXPECT_EQ(game->crane1->descending, 0);
+    EXPECT_EQ(game->playTicks, 2);
+    game->OnPointer(InputPenDown, 105, 155);  // "RESUME"
+    EXPECT_EQ(game->state, MiniGamePlay);
+    EXPECT_FALSE(game->pausePages.FindPage("PAGE_PAUSE")->layer->IsVisible());
+    EXPECT_EQ(gGame->soundController.paused, 0);
+    Steps(game, 1);
+    EXPECT_EQ(item->x, x - BeltSpeed);
+    Tap(game, 305, 5);
+    game->OnPointer(InputPenDown, 105, 105);  // "MENU"
+    EXPECT_EQ(gCurrentScreen, Recorder("MENUSCREEN"));
+    EXPECT_EQ(Recorder("MENUSCREEN")->lastParam, practice ? 2 : 0);
+    EXPECT_EQ(gGame->profile.strikes, practice ? 0 : 1);
+  }
+}
+
+// A practice game that lets the garbage pass: the boss with frame 2, no strike, the practice page.
+TEST_F(PickerGameTest, LostPracticeGameShowsTheBossAndReturnsToThePracticePage) {
+  Start("2020", "");
+  SetPractice(1, 30);
+  gGame->profile.strikes = 1;
+  Enter();
+  ToPlay();
+  StepsWhilePlaying(3000);
+  EXPECT_EQ(game->state, MiniGameBoss);
+  EXPECT_EQ(game->boss->frame, 2);
+  EXPECT_EQ(gGame->profile.practiceFailed, 1);
+  EXPECT_EQ(gGame->profile.strikes, 1);
+  RunToFinish();
+  EXPECT_EQ(gCurrentScreen, Recorder("MENUSCREEN"));
+  EXPECT_EQ(Recorder("MENUSCREEN")->lastParam, 2);
+  EXPECT_EQ(gGame->profile.practiceLevel, 1);
+}
+
+// Half the garbage removed is 50 %: a lost game, with the 50 still added to the week sum.
+TEST_F(PickerGameTest, HalfTheGarbageIsALostGameThatStillCountsItsShare) {
+  Start("202", "");
+  SetCareer(1, 0, 0);
+  gGame->profile.weekSum = 10;
+  Enter();
+  ToPlay();
+  GrabFromBelt1(0);
+  StepsWhilePlaying(3000);
+  EXPECT_EQ(game->garbageBroken, 1);
+  EXPECT_EQ(game->ResultPercent(), 50);
+  EXPECT_EQ(game->state, MiniGameBoss);
+  EXPECT_EQ(gGame->profile.strikes, 1);
+  EXPECT_EQ(gGame->profile.weekSum, 60);
+}
+
+// The alarm starts only when it is at rest: a running alarm is not queued again.
+TEST_F(PickerGameTest, AlarmStartsOnlyAtRest) {
+  Start("1", "");
+  SetCareer(1, 0, 0);
+  Enter();
+  Sprite* alarm = Element("ALARM")->sprite;
+  game->RaiseAlarm();
+  EXPECT_EQ(alarm->animation, 0);
+  alarm->UpdateAnimation();
+  game->RaiseAlarm();
+  EXPECT_EQ(alarm->animation, 0);
+  EXPECT_EQ(alarm->queuedAnimation, SpriteNoAnimation);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "device/random.h"
+
 #include "tests/game/minigame/minigame_fixture.h"
 
 namespace {
@@ -26,6 +28,7 @@ struct PuzzleLayout {
   int tileSize = Tile;
   bool effects = true;
   bool withGfx = true;
+  bool secondPicture = false;  // "gfx" also names a 64 x 64 picture (four tiles)
 };
 
 class PuzzleTest : public MiniGameTest {
@@ -56,7 +59,12 @@ class PuzzleTest : public MiniGameTest {
     ini.Line("tilesize", {std::to_string(l.tileSize)});
     ini.Line("mixing", {std::to_string(l.mixing)});
     ini.Line("maxhint", {std::to_string(l.hints)});
-    if (l.withGfx) ini.Line("gfx", {IniQuoted("gfx/pic.spr")});
+    if (l.secondPicture) {
+      PutSprite("gfx/pic2", 64, 64);
+      ini.Line("gfx", {IniQuoted("gfx/pic.spr"), IniQuoted("gfx/pic2.spr")});
+    } else if (l.withGfx) {
+      ini.Line("gfx", {IniQuoted("gfx/pic.spr")});
+    }
     ini.Line("selection", {IniQuoted("gfx/sel.spr")});
     ini.Line("destrect", {IniQuoted("gfx/dest.spr")});
     ini.Line("balloon", {IniQuoted("gfx/balloon.spr"), std::to_string(BalloonX), std::to_string(BalloonStart),
@@ -396,8 +404,13 @@ TEST_F(PuzzleTest, LayoutsThatCannotBeMixedStillReachPlay) {
     Start(l);
     EXPECT_EQ(puzzle_->tiles.count, c.tiles);
     ToPlay();
+    // The table stands as it was cut: the first drop (of the top-left tile onto its own cell) finds
+    // the picture whole and wins; without tiles the tap finds nothing and the game plays on.
+    EXPECT_EQ(puzzle_->IsSolved(), 1);
     Tap(puzzle_, 60, 50);
     Steps(puzzle_, 5);
+    EXPECT_EQ(puzzle_->state, c.tiles > 0 ? MiniGameBonus : MiniGamePlay);
+    EXPECT_EQ(puzzle_->selectedTile, -1);
   }
 }
 
@@ -442,6 +455,87 @@ TEST_F(PuzzleTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportOfThei
   puzzle_ = MakeGameWith<PuzzleScreen>("PUZZLESCREEN");
   SetCareer(1, 0, 0);
   EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("PUZZLESCREEN", 0); }), MissingFileText("spr"));
+}
+
+// Every swap step of the mixing exchanges the cells of exactly two tiles; the others stay.
+TEST_F(PuzzleTest, EachMixingStepSwapsTheCellsOfTwoTiles) {
+  PuzzleLayout l;
+  l.mixing = 12;
+  Start(l);
+  Steps(puzzle_, 33);
+  puzzle_->OnPointer(InputPenDown, 5, 5);
+  Steps(puzzle_, 20);
+  auto cells = [this] {
+    std::vector<std::pair<int, int>> v;
+    for (const PuzzleTile* t : puzzle_->tiles) v.push_back({t->cellX, t->cellY});
+    return v;
+  };
+  int swaps = 0;
+  while (puzzle_->state == MiniGameMixing && swaps < 20) {
+    std::vector<std::pair<int, int>> before = cells();
+    int32_t left = puzzle_->mixesLeft;
+    Steps(puzzle_, 1);
+    std::vector<std::pair<int, int>> after = cells();
+    if (puzzle_->mixesLeft == left) {
+      EXPECT_EQ(after, before);  // the steps between swaps
+      continue;
+    }
+    ++swaps;
+    std::vector<int> moved;
+    for (size_t i = 0; i < after.size(); ++i) {
+      if (after[i] != before[i]) moved.push_back(static_cast<int>(i));
+    }
+    ASSERT_EQ(moved.size(), 2u) << "swap " << swaps;
+    EXPECT_EQ(after[moved[0]], before[moved[1]]);
+    EXPECT_EQ(after[moved[1]], before[moved[0]]);
+  }
+  EXPECT_EQ(swaps, 12);
+  EXPECT_EQ(puzzle_->state, MiniGamePlay);
+}
+
+// The alarm on the HUD starts its slow loop with the steam and is sent to the fast one (queued behind
+// the slow loop, which it then replaces) as the flame starts.
+TEST_F(PuzzleTest, AlarmLoopsSlowWithTheSteamAndFastWithTheFlame) {
+  PuzzleLayout l;
+  l.gametime = 1;  // 50 pixels in 50 steps: steam from remaining 24, flame from remaining 15
+  Start(l);
+  EXPECT_EQ(puzzle_->effect2->alpha, 32);
+  EXPECT_NE(puzzle_->effect2->flags & ALPHA_LAYER, 0u);
+  ToPlay();
+  MarkEffects();
+  Sprite* alarm = puzzle_->hudPages.FindElement("ALARM")->sprite;
+  Steps(puzzle_, 25);
+  EXPECT_EQ(alarm->animation, SpriteNoAnimation);
+  Steps(puzzle_, 1);
+  EXPECT_EQ(alarm->animation, 0);  // "LoopAlarm"
+  Steps(puzzle_, 8);
+  EXPECT_EQ(alarm->animation, 0);
+  EXPECT_EQ(alarm->queuedAnimation, SpriteNoAnimation);
+  Steps(puzzle_, 1);
+  EXPECT_EQ(alarm->queuedAnimation, 1);  // "LoopAlarmFast"
+  Steps(puzzle_, 6);
+  EXPECT_EQ(alarm->animation, 1);
+  // The steam and the flame are each heard once, as their sprites start.
+  EXPECT_EQ(Played("steam"), 1);
+  EXPECT_EQ(Played("flame"), 1);
+}
+
+// One of the level's pictures is chosen per game: over a few seeds both come up.
+TEST_F(PuzzleTest, ThePictureIsChosenAmongTheLevelsPictures) {
+  std::set<int32_t> tileCounts;
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    TearDown();
+    SetUp();
+    PuzzleLayout l;
+    l.secondPicture = true;
+    Put(l);
+    puzzle_ = MakeGameWith<PuzzleScreen>("PUZZLESCREEN");
+    SetCareer(1, 0, 0);
+    PlatformSrand(seed);  // after the game's own seeding
+    ASSERT_EQ(gGame->ChangeScreen("PUZZLESCREEN", 0), 1);
+    tileCounts.insert(puzzle_->tiles.count);
+  }
+  EXPECT_EQ(tileCounts, (std::set<int32_t>{4, 6}));
 }
 
 }  // namespace

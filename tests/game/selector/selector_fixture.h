@@ -80,6 +80,7 @@ class SelectorTest : public MiniGameTest {
         .Line("switchgfx", {IniQuoted("selector/switch.spr")})
         .Line("roadgfx", {IniQuoted("selector/road.spr")})
         .Line("music", {IniQuoted("tune.xm")});
+    if (!effectFile.empty()) ini.Line("effect", {IniQuoted(effectFile), "0", "0"});
     files_->Put("selector/layout.ini", ini.Text());
     files_->Put("selector/ui.ini", HudText());
     files_->Put("selector/ui_pause.ini", PauseText());
@@ -135,4 +136,5 @@ class SelectorTest : public MiniGameTest {
   UiElement* Element(const char* name) { return game->hudPages.FindElement(name); }
 
   SelectorScreen* game = nullptr;
+  std::string effectFile;  // the layout's "effect" at (0, 0), none when empty
 };

@@ -390,4 +390,123 @@ TEST_F(SelectorTest, ItemWaitBelowTwoStillLetsItemsMove) {
   EXPECT_EQ(game->spawned, 2);
 }
 
+// The sounds of the roads: a tap that turns a switch, an item leaving the start, an item delivered
+// into its box ("beltinbox" and "correct") and one that breaks.
+TEST_F(SelectorTest, SwitchItemBoxAndBreakSounds) {
+  Start({JunctionMap, "11", 60});
+  SetCareer(1, 0, 0);
+  Enter();
+  ToPlay();
+  MarkEffects();
+  Tap(game, SwitchCentreX(2), SwitchCentreY(1));
+  EXPECT_EQ(EffectKinds(), (std::vector<std::string>{"beltselector"}));
+  Tap(game, 300, 100);  // on no switch: silent
+  EXPECT_EQ(EffectKinds().size(), 1u);
+  game->switches[0]->sprite->SetFrame(0);  // up, into the red box
+  game->nextColour = Red;
+  for (int n = 0; n < 100 && game->spawned == 0; ++n) game->Update();
+  game->nextColour = Yellow;
+  StepsWhilePlaying(1000);
+  EXPECT_EQ(game->delivered, 1);  // the second item, yellow, breaks at the red box
+  EXPECT_EQ(EffectKinds(), (std::vector<std::string>{"beltselector", "beltappear", "beltinbox", "correct",
+                                                     "beltappear", "break"}));
+}
+
+// The effect sprite plays its "Loop" (found by name, not the first animation) and runs every step.
+TEST_F(SelectorTest, EffectPlaysItsLoop) {
+  PutSprite("selector/effect", 10, 10, 3, {}, {{"Other", 1, "", "AB", ""}, {"Loop", 0, "", "CB", ""}});
+  effectFile = "selector/effect.spr";
+  Start({{"S##r"}});
+  SetCareer(1, 0, 0);
+  Enter();
+  ASSERT_NE(game->effect, nullptr);
+  EXPECT_EQ(game->effect->animation, 1);
+  std::vector<int32_t> frames;
+  for (int i = 0; i < 4; ++i) {
+    game->Update();
+    frames.push_back(game->effect->frame);
+  }
+  EXPECT_EQ(frames, (std::vector<int32_t>{2, 1, 2, 1}));
+}
+
+// Pause, resume and the way out to the menu on the selector itself, in the career and in practice.
+TEST_F(SelectorTest, PauseStopsTheItemsResumeGoesOnMenuLeads) {
+  for (bool practice : {false, true}) {
+    SCOPED_TRACE(practice);
+    TearDown();
+    SetUp();
+    Start({{"S########r"}, "1", 2, "1.0"});
+    if (practice) {
+      SetPractice(1, 20);
+    } else {
+      SetCareer(1, 1, 40);
+    }
+    Enter();
+    ToPlay();
+    Steps(game, 5);
+    ASSERT_EQ(game->items.count, 1);
+    Sprite* item = game->items[0]->sprite;
+    const int32_t x = item->x;
+    const uint32_t steps = game->stepCount;
+    Tap(game, 305, 5);  // "EXIT"
+    ASSERT_EQ(game->state, MiniGamePause);
+    EXPECT_TRUE(game->pausePages.FindPage("PAGE_PAUSE")->layer->IsVisible());
+    EXPECT_EQ(gGame->soundController.paused, 1);
+    Steps(game, 20);
+    EXPECT_EQ(item->x, x);
+    EXPECT_EQ(game->stepCount, steps);
+    game->OnPointer(InputPenDown, 105, 155);  // "RESUME"
+    EXPECT_EQ(game->state, MiniGamePlay);
+    EXPECT_FALSE(game->pausePages.FindPage("PAGE_PAUSE")->layer->IsVisible());
+    EXPECT_EQ(gGame->soundController.paused, 0);
+    Steps(game, 2);
+    EXPECT_GT(item->x, x);
+    Tap(game, 305, 5);
+    game->OnPointer(InputPenDown, 105, 105);  // "MENU"
+    EXPECT_EQ(gCurrentScreen, Recorder("MENUSCREEN"));
+    EXPECT_EQ(Recorder("MENUSCREEN")->lastParam, practice ? 2 : 0);
+    EXPECT_EQ(gGame->profile.strikes, practice ? 0 : 1);
+  }
+}
+
+// Roads on several sides of the start: an item leaves to the left first, then right, up, down.
+TEST_F(SelectorTest, ItemLeavesTheStartByTheFirstRoadOfLeftRightUpDown) {
+  struct Case {
+    std::vector<std::string> map;
+    int32_t direction;
+  };
+  const Case cases[] = {{{"r#S#y"}, DirectionLeft},
+                        {{"..y", ".S#", ".#r"}, DirectionRight},
+                        {{".y.", ".#.", ".S.", ".#.", ".r."}, DirectionUp}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.direction);
+    TearDown();
+    SetUp();
+    Start({c.map, "1", 2});
+    SetCareer(1, 0, 0);
+    Enter();
+    ToPlay();
+    for (int i = 0; i < 10 && game->spawned == 0; ++i) game->Update();
+    ASSERT_EQ(game->items.count, 1);
+    EXPECT_EQ(game->items[0]->direction, c.direction);
+  }
+}
+
+// The end of the game waits 40 steps before the fade out starts.
+TEST_F(SelectorTest, TheEndWaitsFortyStepsBeforeTheFade) {
+  Start({{"S##r"}, "1", 2});
+  SetCareer(1, 0, 0);
+  Enter();
+  ToPlay();
+  game->nextColour = Red;
+  StepsWhilePlaying(500);
+  ASSERT_EQ(game->state, MiniGameFadeOut);
+  EXPECT_EQ(game->waitTicks, 40);
+  const int32_t level = game->fader->level;
+  Steps(game, 40);
+  EXPECT_EQ(game->fader->level, level);
+  Steps(game, 1);
+  EXPECT_EQ(game->fader->level, level + 1);
+}
+
 }  // namespace
