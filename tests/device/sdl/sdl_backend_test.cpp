@@ -198,8 +198,9 @@ uint64_t SystemMemoryBytes(const char* key) {
   return bytes;
 }
 
-// On the desktop the memory figures are the machine's, held to 32 bits, and the power functions are
-// absent, so the power thread finds nothing to wait on.
+// On the desktop the memory figures are the machine's, held to 2^31 - 1 (what a 32-bit handheld could
+// report, so that a signed print of them stays a real figure), and the power functions are absent, so the
+// power thread finds nothing to wait on.
 TEST_F(SdlBackendTest, MemoryIsTheMachinesAndThePowerFunctionsAreAbsent) {
   const uint64_t total = SystemMemoryBytes("MemTotal:");
   ASSERT_GT(total, 0u);
@@ -207,8 +208,9 @@ TEST_F(SdlBackendTest, MemoryIsTheMachinesAndThePowerFunctionsAreAbsent) {
   status.dwLength = sizeof status;
   GlobalMemoryStatus(&status);
   const uint64_t available = SystemMemoryBytes("MemAvailable:");
-  EXPECT_EQ(status.dwTotalPhys, static_cast<DWORD>(std::min<uint64_t>(total, 0xFFFFFFFFu)));
-  const int64_t want = static_cast<int64_t>(std::min<uint64_t>(available, 0xFFFFFFFFu));
+  EXPECT_EQ(status.dwTotalPhys, static_cast<DWORD>(std::min<uint64_t>(total, 0x7FFFFFFFu)));
+  EXPECT_LE(status.dwAvailPhys, 0x7FFFFFFFu);
+  const int64_t want = static_cast<int64_t>(std::min<uint64_t>(available, 0x7FFFFFFFu));
   EXPECT_NEAR(static_cast<double>(status.dwAvailPhys), static_cast<double>(want), 256.0 * 1024 * 1024);
   EXPECT_GT(status.dwAvailPhys, 0u);
 
