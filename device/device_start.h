@@ -4,7 +4,7 @@
 // --game-dir=PATH (the game directory, device/files.h), --screen=240x320|480x640|240x240 (the device's screen),
 // --zoom=N (the desktop window's integer zoom, 1 to 64; by default the largest that fits the display),
 // --turn=N (further quarter turns of the desktop view, 0 to 3, as pressing R; 0 by default), --headless-ms=N
-// (a headless run is sent WM_CLOSE after N ms of its clock, 1 to 2^31 - 1, and its message loop ends 10 s later
+// (a headless run is sent WM_CLOSE after N ms of its clock, 1 to 2^30, and its message loop ends 10 s later
 // in any case; 60000 by default). The environment variables VELMAR_BACKEND, VELMAR_GAME_DIR, VELMAR_SCREEN,
 // VELMAR_ZOOM, VELMAR_TURN and VELMAR_HEADLESS_MS give the same choices when the option is absent. A bad value
 // is named on stderr and the default used. Without a choice the desktop backend starts when there is a display

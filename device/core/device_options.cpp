@@ -101,8 +101,9 @@ DeviceOptions ReadDeviceOptions(int* argc, char** argv, std::vector<std::string>
   }
 
   OptionValue ms = Take(argc, argv, "headless-ms", "VELMAR_HEADLESS_MS");
-  if (ms.present && !WholeNumber(ms.value, 1, INT32_MAX, &o.headlessMs)) {
-    complain(ms, "takes a whole number of milliseconds from 1 to 2147483647; using 60000");
+  if (ms.present && !WholeNumber(ms.value, 1, MaxHeadlessMs, &o.headlessMs)) {
+    complain(ms, "takes a whole number of milliseconds from 1 to " + std::to_string(MaxHeadlessMs) +
+                     "; using 60000");
   }
   return o;
 }

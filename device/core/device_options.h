@@ -20,6 +20,9 @@ struct DeviceOptions {
 };
 
 constexpr int32_t MaxWindowZoom = 64;
+// About twelve days: the run's end, and the time limit 10 s after it, stay within the half of the 32-bit clock
+// that its wrap-safe comparisons order.
+constexpr int32_t MaxHeadlessMs = 1 << 30;
 
 // Reads the options out of argv (argv[0] and the other arguments stay, in order; *argc is updated). Each
 // complaint about a bad value is one line (no line end) appended to `complaints`.
