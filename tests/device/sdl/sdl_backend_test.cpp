@@ -176,6 +176,61 @@ TEST_F(SdlBackendTest, KeysAndMouseBecomeDeviceMessages) {
   DestroyWindow(w);
 }
 
+// Without a view asked for, the window shows a portrait screen turned a quarter clockwise (upright for the
+// picture turned clockwise on it) and the square screen, whose picture is never turned, as it is.
+TEST(SdlBackendDefaultView, PortraitTurnedAndSquareUnturned) {
+  char runtime[] = "/tmp/velmar_runtime_XXXXXX";
+  ASSERT_NE(mkdtemp(runtime), nullptr);
+  setenv("XDG_RUNTIME_DIR", runtime, 1);
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  struct Case {
+    int32_t width, height;
+    int windowWidth, windowHeight;
+    // Window pixel (X, Y) at zoom 1 shows device pixel (x, y):
+    void (*map)(int X, int Y, int* x, int* y);
+  };
+  const Case cases[] = {
+      {240, 320, 320, 240, [](int X, int Y, int* x, int* y) { *x = Y; *y = 319 - X; }},
+      {240, 240, 240, 240, [](int X, int Y, int* x, int* y) { *x = X; *y = Y; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    SdlConfig config;
+    config.screenWidth = c.width;
+    config.screenHeight = c.height;
+    config.zoom = 1;
+    ASSERT_NE(StartSdlBackend(config), nullptr) << SdlStartError();
+    ASSERT_EQ(GXOpenDisplay(nullptr, GX_FULLSCREEN), 1);
+    GXDisplayProperties p = GXGetDisplayProperties();
+    auto* base = static_cast<uint8_t*>(GXBeginDraw());
+    ASSERT_NE(base, nullptr);
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        uint16_t colour = DeviceColour(x, y);
+        memcpy(base + x * p.cbxPitch + y * p.cbyPitch, &colour, 2);
+      }
+    }
+    GXEndDraw();
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels = SdlReadWindowPixels(&w, &h);
+    ASSERT_EQ(w, c.windowWidth);
+    ASSERT_EQ(h, c.windowHeight);
+    int wrong = 0;
+    for (int Y = 0; Y < h; ++Y) {
+      for (int X = 0; X < w; ++X) {
+        int x, y;
+        c.map(X, Y, &x, &y);
+        wrong += pixels[static_cast<size_t>(Y) * w + X] != Widened(DeviceColour(x, y));
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    GXCloseDisplay();
+    StopSdlBackend();
+  }
+  HeadlessReset();
+  std::system((std::string("rm -rf ") + runtime).c_str());
+}
+
 }  // namespace
 
 // A second start on the desktop: another process holds the single-instance lock and listens for its window;
