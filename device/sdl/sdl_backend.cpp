@@ -204,7 +204,8 @@ class SdlBackend : public DeviceBackend {
     *iw = (turns % 2) ? config.screenHeight : config.screenWidth;
     *ih = (turns % 2) ? config.screenWidth : config.screenHeight;
   }
-  // The usable area of the display the window is on (or the first display before there is a window).
+  // The usable area of the display the window is on (or the first display before there is a window), less
+  // the window manager's frame around the window where it is known.
   DisplayArea UsableArea() const {
     int index = window != nullptr ? SDL_GetWindowDisplayIndex(window) : 0;
     if (index < 0) index = 0;
@@ -212,15 +213,20 @@ class SdlBackend : public DeviceBackend {
     if (SDL_GetDisplayUsableBounds(index, &r) != 0 || r.w <= 0 || r.h <= 0) {
       if (SDL_GetDisplayBounds(index, &r) != 0 || r.w <= 0 || r.h <= 0) r = SDL_Rect{0, 0, 1024, 768};
     }
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (window != nullptr && SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
+      return DisplayArea{r.x + left, r.y + top, r.w - left - right, r.h - top - bottom};
+    }
     return DisplayArea{r.x, r.y, r.w, r.h};
   }
-  void SetTurns(int32_t turns) {
+  // Shows the view turned so many quarter turns; `place` also places the window anew when its size stays.
+  void SetTurns(int32_t turns, bool place = false) {
     viewTurns = ((turns % 4) + 4) % 4;
     int iw, ih;
     ImageSize(viewTurns, &iw, &ih);
     // The window is placed again, wholly on its display, whenever its shape changes.
-    WindowPlacement place = PlaceWindow(UsableArea(), iw, ih, requestedZoom);
-    zoom = place.zoom;
+    WindowPlacement where = PlaceWindow(UsableArea(), iw, ih, requestedZoom);
+    zoom = where.zoom;
     // The software renderer follows the window's size on every video driver (an accelerated one may keep the
     // first size offscreen); the picture is small, and vertical sync is never waited for.
     if (texture != nullptr) SDL_DestroyTexture(texture);
@@ -228,9 +234,9 @@ class SdlBackend : public DeviceBackend {
     texture = nullptr;
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window, &ww, &wh);
-    if (ww != iw * zoom || wh != ih * zoom) {
+    if (place || ww != iw * zoom || wh != ih * zoom) {
       SDL_SetWindowSize(window, iw * zoom, ih * zoom);
-      SDL_SetWindowPosition(window, place.x, place.y);
+      SDL_SetWindowPosition(window, where.x, where.y);
     }
     SDL_PumpEvents();
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -334,7 +340,8 @@ bool SdlBackend::Start() {
   wakeEvent = SDL_RegisterEvents(2);
   frontEvent = wakeEvent + 1;
   sdlThread = std::this_thread::get_id();
-  SetTurns(viewTurns);
+  // Placed again now that the window manager's frame may be known.
+  SetTurns(viewTurns, true);
   if (renderer == nullptr || texture == nullptr) {
     gStartError = SDL_GetError();
     Stop();
