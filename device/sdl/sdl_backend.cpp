@@ -16,11 +16,11 @@
 #include <string>
 #include <thread>
 
+#include "device/core/game_directory_lock.h"
 #include "device/core/utf16.h"
 #include "device/core/window_core.h"
 #include "device/library_lookup.h"
 #include "device/message_box.h"
-#include "device/core/game_directory_lock.h"
 #include "device/sdl/single_instance.h"
 #include "device/sdl/window_placement.h"
 
@@ -283,7 +283,7 @@ class SdlBackend : public DeviceBackend {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   int zoom = 1;
-  int32_t requestedZoom = 0;  // the zoom asked for at start (0: the largest that fits)
+  int32_t requestedZoom = 0;  // the zoom that fitted at start: later shapes keep to it, or less where it does not fit
   int32_t viewTurns = 1;      // pictureTurns + handTurns
   int32_t pictureTurns = 3;   // the upright view of the program's picture
   int32_t handTurns = 0;      // turned further by hand
