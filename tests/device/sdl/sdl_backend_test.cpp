@@ -231,6 +231,30 @@ TEST(SdlBackendDefaultView, PortraitTurnedAndSquareUnturned) {
   std::system((std::string("rm -rf ") + runtime).c_str());
 }
 
+// A zoom that does not fit the display is lowered to the largest that does, and stderr says so.
+TEST(SdlBackendZoom, AZoomTooLargeForTheDisplayIsLoweredWithALine) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  SDL_Rect area{};
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &area), 0);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  const int fits = std::min(area.w / 320, area.h / 240);
+  ASSERT_GE(fits, 1);
+  SdlConfig config;
+  config.zoom = 64;
+  ::testing::internal::CaptureStderr();
+  ASSERT_NE(StartSdlBackend(config), nullptr) << SdlStartError();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  int w = 0, h = 0;
+  SdlReadWindowPixels(&w, &h);
+  EXPECT_EQ(w, 320 * fits);
+  EXPECT_EQ(h, 240 * fits);
+  EXPECT_EQ(said, "zoom 64 does not fit the display (" + std::to_string(area.w) + " x " + std::to_string(area.h) +
+                      " usable); using zoom " + std::to_string(fits) + "\n");
+  StopSdlBackend();
+  HeadlessReset();
+}
+
 }  // namespace
 
 // A second start on the desktop: another process holds the single-instance lock and listens for its window;
