@@ -2,11 +2,12 @@
 # The run command: installs what is missing, builds the game, builds the asset archive data.zip (when the
 # archive builder is in the tree) into the game directory, and starts the game there. The save files are
 # written beside data.zip, so they persist from run to run. Extra arguments go to the game (for example
-# --zoom=3 or --backend=headless); QUIMBEL_GAME_DIR names another game directory.
+# --zoom=3 or --backend=headless); QUIMBEL_GAME_DIR names another game directory. The build uses every core;
+# JOBS=N (or CMAKE_BUILD_PARALLEL_LEVEL=N) uses N.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-jobs=$(nproc)
+jobs=${JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
 
 cmake --preset default >/dev/null
 targets=(quimbel)
@@ -23,5 +24,13 @@ if [ -x "$builder" ] && { [ ! -f "$archive" ] || [ "$builder" -nt "$archive" ]; 
 fi
 if [ ! -f "$archive" ]; then
   echo "note: $archive does not exist (no archive builder yet); the game stops at its first missing picture" >&2
+fi
+headless=0
+for a in "$@"; do [ "$a" = "--backend=headless" ] && headless=1; done
+[ "${VELMAR_BACKEND:-}" = "headless" ] && headless=1
+if [ $headless -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "note: there is no display (DISPLAY is not set), so the game runs without a window and closes after" \
+       "60 s of its clock (--headless-ms=N). To play, run this on a desktop, set DISPLAY (e.g. DISPLAY=:0)," \
+       "or start it under xvfb-run." >&2
 fi
 exec build/default/game/quimbel --game-dir="$game_dir" "$@"

@@ -4,11 +4,12 @@
 # normal build it checks the layout (scripts/check-layout.sh): who includes the handheld binding and tests/,
 # and that the run command's programs contain no test code. The fuzz runs are repeatable (a fixed seed and
 # number of inputs, FUZZ_SEED and FUZZ_RUNS), so the command gives the same answer on every run; FUZZ_SEED=0
-# explores afresh each time.
+# explores afresh each time. Builds, tests and fuzz targets use every core; JOBS=N (or
+# CMAKE_BUILD_PARALLEL_LEVEL=N) uses N.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-jobs=$(nproc)
+jobs=${JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
 
 for preset in default asan; do
   echo "== $preset build"
@@ -30,20 +31,21 @@ if [ -n "$(ls fuzz/fuzz_*.cpp 2>/dev/null)" ]; then
   seconds=${FUZZ_SECONDS:-60}
   seed=${FUZZ_SEED:-1}
   runs=${FUZZ_RUNS:-5000}
-  pids=()
+  rm -f build/fuzz/*.failed
   for target in build/fuzz/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
+    # At most $jobs targets at once; a target that fails leaves a mark for the end.
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
     name=$(basename "$target"); base=${name#fuzz_}
     corpus="build/fuzz/corpus/$base"
     rm -rf "$corpus"; mkdir -p "$corpus"
     [ -x "build/fuzz/fuzz/seeds_$base" ] && "build/fuzz/fuzz/seeds_$base" "$corpus"
     ( "$target" -seed="$seed" -runs="$runs" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="build/fuzz/" "$corpus" \
-        >"build/fuzz/$name.log" 2>&1 || { echo "fuzz target $name failed:"; tail -50 "build/fuzz/$name.log"; exit 1; } ) &
-    pids+=($!)
+        >"build/fuzz/$name.log" 2>&1 ||
+        { echo "fuzz target $name failed:"; tail -50 "build/fuzz/$name.log"; touch "build/fuzz/$name.failed"; } ) &
   done
-  status=0
-  for p in "${pids[@]}"; do wait "$p" || status=1; done
-  [ $status -eq 0 ] || exit 1
+  wait
+  if ls build/fuzz/*.failed >/dev/null 2>&1; then exit 1; fi
   echo "fuzz targets ran $runs inputs each (seed $seed) without a fault"
 fi

@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <vector>
 
+#include "device/core/device_options.h"
+#include "device/core/game_directory_check.h"
 #include "device/core/utf16.h"
 #include "device/files.h"
 #include "device/headless/headless.h"
@@ -16,92 +18,65 @@ namespace {
 
 std::u16string gCommandLine;
 
-// The value of `--name=value` in argv (removed from it), else the environment variable, else "".
-std::string Option(int* argc, char** argv, const char* name, const char* variable) {
-  std::string prefix = std::string("--") + name + "=";
-  std::string value;
-  bool found = false;
-  int out = 1;
-  for (int i = 1; i < *argc; ++i) {
-    if (strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) {
-      value = argv[i] + prefix.size();
-      found = true;
-    } else {
-      argv[out++] = argv[i];
-    }
-  }
-  *argc = out;
-  argv[out] = nullptr;
-  if (!found) {
-    const char* env = getenv(variable);
-    if (env != nullptr) value = env;
-  }
-  return value;
+bool HasDisplay() {
+  return getenv("DISPLAY") != nullptr || getenv("WAYLAND_DISPLAY") != nullptr ||
+         getenv("SDL_VIDEODRIVER") != nullptr;
 }
 
-bool ParseScreen(const std::string& text, int32_t* width, int32_t* height) {
-  if (text == "240x320" || text.empty()) {
-    *width = 240;
-    *height = 320;
-  } else if (text == "480x640") {
-    *width = 480;
-    *height = 640;
-  } else if (text == "240x240") {
-    *width = 240;
-    *height = 240;
-  } else {
-    return false;
-  }
-  return true;
+// "60 s" or "1500 ms".
+std::string Duration(int32_t ms) {
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
 }  // namespace
 
 const char* DeviceStart(int* argc, char** argv) {
-  std::string backend = Option(argc, argv, "backend", "VELMAR_BACKEND");
-  std::string gameDir = Option(argc, argv, "game-dir", "VELMAR_GAME_DIR");
-  std::string screen = Option(argc, argv, "screen", "VELMAR_SCREEN");
-  std::string zoom = Option(argc, argv, "zoom", "VELMAR_ZOOM");
-  std::string headlessMs = Option(argc, argv, "headless-ms", "VELMAR_HEADLESS_MS");
-  std::string turn = Option(argc, argv, "turn", "VELMAR_TURN");
+  std::vector<std::string> complaints;
+  DeviceOptions options = ReadDeviceOptions(argc, argv, &complaints);
+  for (const std::string& line : complaints) fprintf(stderr, "%s\n", line.c_str());
 
   gCommandLine.clear();
   for (int i = 1; i < *argc; ++i) {
     if (i > 1) gCommandLine += u' ';
     gCommandLine += Utf8ToUtf16(argv[i]);
   }
-  if (!gameDir.empty() && DeviceSetGameDirectory(gameDir.c_str()) != 0) {
-    fprintf(stderr, "game directory '%s' not found; using '%s'\n", gameDir.c_str(), DeviceGameDirectory());
+  if (!options.gameDir.empty() && DeviceSetGameDirectory(options.gameDir.c_str()) != 0) {
+    fprintf(stderr, "The game directory %s does not exist; using %s.\n", options.gameDir.c_str(),
+            DeviceGameDirectory());
   }
-  int32_t width = 240, height = 320;
-  if (!ParseScreen(screen, &width, &height)) {
-    fprintf(stderr, "unknown screen '%s'; using 240x320\n", screen.c_str());
-  }
-  bool display = getenv("DISPLAY") != nullptr || getenv("WAYLAND_DISPLAY") != nullptr ||
-                 getenv("SDL_VIDEODRIVER") != nullptr;
-  if (backend == "sdl" || (backend.empty() && display)) {
+  for (const std::string& line : CheckGameDirectory(DeviceGameDirectory())) fprintf(stderr, "%s\n", line.c_str());
+
+  const bool display = HasDisplay();
+  if (options.backend == "sdl" || (options.backend.empty() && display)) {
     SdlConfig config;
-    config.screenWidth = width;
-    config.screenHeight = height;
-    config.zoom = atoi(zoom.c_str());
-    if (!turn.empty()) config.viewTurns = atoi(turn.c_str());
+    config.screenWidth = options.screenWidth;
+    config.screenHeight = options.screenHeight;
+    config.zoom = options.zoom;
+    config.handTurns = options.turns;
     if (StartSdlBackend(config) != nullptr) return "sdl";
-    fprintf(stderr, "no display for the desktop window; running headless\n");
-  } else if (!backend.empty() && backend != "headless") {
-    fprintf(stderr, "unknown backend '%s'; running headless\n", backend.c_str());
   }
-  HeadlessProfile profile = width == 480 ? HeadlessProfile::Vga()
-                            : height == 240 ? HeadlessProfile::Square()
-                                            : HeadlessProfile::Portrait();
+  if (options.backend != "headless") {
+    const std::string why = (options.backend.empty() && !display)
+                                ? std::string("there is no display (DISPLAY is not set)")
+                                : std::string("SDL says: ") + SdlStartError();
+    fprintf(stderr,
+            "The desktop window cannot open: %s. The game runs without a window instead and closes after %s "
+            "of its clock (--headless-ms=N). To see it, run it on a display: set DISPLAY (e.g. DISPLAY=:0), or "
+            "start it under xvfb-run.\n",
+            why.c_str(), Duration(options.headlessMs).c_str());
+  }
+  HeadlessProfile profile = options.screenWidth == 480   ? HeadlessProfile::Vga()
+                            : options.screenHeight == 240 ? HeadlessProfile::Square()
+                                                          : HeadlessProfile::Portrait();
   HeadlessReset(profile);
-  long limit = headlessMs.empty() ? 60000 : atol(headlessMs.c_str());
-  if (limit > 0) {
-    // The run is closed as the user would close it, and ended for good a little later should it not stop.
-    uint32_t end = HeadlessTime() + static_cast<uint32_t>(limit);
-    HeadlessScriptCall(end, [] { PostMessageW(FindWindowW(nullptr, nullptr), WM_CLOSE, 0, 0); });
-    HeadlessSetTimeLimit(end + 10000);
-  }
+  HeadlessRunFromCommandLine();
+  // The run is closed as the user would close it, and ended for good a little later should it not stop.
+  uint32_t end = HeadlessTime() + static_cast<uint32_t>(options.headlessMs);
+  HeadlessScriptCall(end, [] { PostMessageW(FindWindowW(nullptr, nullptr), WM_CLOSE, 0, 0); });
+  HeadlessSetTimeLimit(end + 10000);
   return "headless";
 }
+
+void DeviceFollowPictureOrientation(int32_t (*orientation)()) { SdlFollowPictureOrientation(orientation); }
 
 LPCWSTR DeviceCommandLine() { return gCommandLine.c_str(); }

@@ -66,6 +66,7 @@ void RecordingAudioKit::Reset() {
   moduleFormat = AudioFormatXm;
   clock = nullptr;
   calls.clear();
+  keepCalls = true;
   initialised = false;
   rate = channelCount = outputBufferMs = 0;
   mixerType = -1;
@@ -75,7 +76,9 @@ void RecordingAudioKit::Reset() {
 
 uint32_t RecordingAudioKit::Now() const { return clock ? clock() : GetTickCount(); }
 
-void RecordingAudioKit::Log(std::string line) { calls.push_back(std::move(line)); }
+void RecordingAudioKit::Log(std::string line) {
+  if (keepCalls) calls.push_back(std::move(line));
+}
 
 std::string RecordingAudioKit::Name(const AudioSample* sample) const {
   const Sample* s = Find(const_cast<AudioSample*>(sample));

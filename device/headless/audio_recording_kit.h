@@ -34,6 +34,7 @@ public:
 
   // --- what tests read ---
   std::vector<std::string> calls;
+  bool keepCalls = true;  // off for a run of the program, where nobody reads the log
   bool initialised = false;
   int rate = 0;
   int channelCount = 0;

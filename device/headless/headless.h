@@ -92,6 +92,12 @@ struct HeadlessProfile {
 void HeadlessReset(const HeadlessProfile& profile = HeadlessProfile());
 HeadlessProfile HeadlessCurrentProfile();
 
+// Makes this a run of the program from the command line rather than a test (until the next reset): every
+// message box and debugger line is also written to stderr, the records that only tests read are not kept (call
+// log, debugger output, the audio kit's log), and the single-instance mutex holds the game directory's lock as
+// well (device/core/game_directory_lock.h).
+void HeadlessRunFromCommandLine();
+
 // ---- Clock and script ----
 
 // Sets the virtual clock (for instance just before the 32-bit wrap); meant for the start of a test.
@@ -157,7 +163,8 @@ int HeadlessDebugBreaks();
 // "SetWindowPos" (a = width, b = height), "SetCapture", "ReleaseCapture", "SHFullScreen" (a = flags),
 // "GXOpenInput", "GXCloseInput", "GXOpenDisplay" (a = flags), "GXCloseDisplay", "GXBeginDraw", "GXEndDraw",
 // "ChangeDisplaySettingsEx" (a = flags, b = orientation), "FillRect", "DroppedKey" (a = key, no focus window),
-// "Deadlock" (a wait that nothing could end). `window` is the window concerned, or null.
+// "Deadlock" (a wait that nothing could end). `window` is the window concerned, or null. The log keeps the
+// first MaxRecordedCalls calls of a test; a run of the program keeps none (HeadlessRunFromCommandLine).
 struct HeadlessCall {
   std::string name;
   HWND window;
@@ -165,6 +172,7 @@ struct HeadlessCall {
   int64_t b;
   uint32_t time;
 };
+constexpr size_t MaxRecordedCalls = 2000000;
 std::vector<HeadlessCall> HeadlessCalls();
 int HeadlessCountCalls(const std::string& name);
 void HeadlessClearCalls();

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
+#include "device/core/game_directory_lock.h"
 #include "device/core/utf16.h"
 #include "device/core/window_core.h"
 #include "device/device_facts.h"
@@ -105,6 +107,9 @@ int HeadlessBackend::ShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, U
   uint32_t pump;
   {
     std::lock_guard<std::mutex> lock(gDeviceLock);
+    if (commandLineRun) {
+      fprintf(stderr, "[%s] %s\n", Utf16ToUtf8Lossy(caption).c_str(), Utf16ToUtf8Lossy(text).c_str());
+    }
     messageBoxes.push_back(HeadlessMessageBox{owner, text, caption, flags, Now()});
     pump = messageBoxPump;
   }
@@ -125,7 +130,11 @@ void HeadlessBackend::Exit(UINT code) {
 
 void HeadlessBackend::DebugOutput(LPCWSTR text) {
   std::lock_guard<std::mutex> lock(gDeviceLock);
-  debugOutput += text;
+  if (commandLineRun) {
+    fputs(Utf16ToUtf8Lossy(text).c_str(), stderr);
+  } else {
+    debugOutput += text;
+  }
 }
 
 void HeadlessBackend::DebugBreakNow() {
@@ -147,6 +156,7 @@ void HeadlessBackend::ResetLocked() {
   starved = false;
   messageBoxPump = 0;
   calls.clear();
+  commandLineRun = false;
   const HeadlessGapiGeometry& g = profile.gapi;
   gapi.Make(g.width, g.height, g.xPitch, g.yPitch, profile.guardBytes);
   if (profile.raw.present) {
@@ -261,7 +271,7 @@ void HeadlessBackend::OnDeadlockLocked(const char* where) {
 }
 
 void HeadlessBackend::RecordLocked(const char* name, HWND window, int64_t a, int64_t b) {
-  if (calls.size() < 2000000) calls.push_back(HeadlessCall{name, window, a, b, Now()});
+  if (!commandLineRun && calls.size() < MaxRecordedCalls) calls.push_back(HeadlessCall{name, window, a, b, Now()});
 }
 
 DeviceBackend::Facts HeadlessBackend::FactsLocked() {
@@ -329,7 +339,12 @@ bool SameIgnoringCase(const std::u16string& a, const char16_t* b) {
 }  // namespace
 
 bool HeadlessBackend::AcquireNamedLockLocked(const std::u16string& name) {
-  return !(profile.otherInstance.running && name == profile.otherInstance.mutexName);
+  if (profile.otherInstance.running && name == profile.otherInstance.mutexName) return false;
+  return !commandLineRun || GameDirectoryLockAcquire(name);
+}
+
+void HeadlessBackend::ReleaseNamedLockLocked(const std::u16string& name) {
+  if (commandLineRun) GameDirectoryLockRelease(name);
 }
 
 HWND HeadlessBackend::FindForeignWindowLocked(const char16_t* className, const char16_t* title) {

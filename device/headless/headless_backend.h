@@ -43,6 +43,7 @@ class HeadlessBackend : public DeviceBackend {
   void* FixedFrameBufferLocked() override;
   void FullScreenLocked(HWND, DWORD flags) override { fullScreenFlags = flags; }
   bool AcquireNamedLockLocked(const std::u16string& name) override;
+  void ReleaseNamedLockLocked(const std::u16string& name) override;
   HWND FindForeignWindowLocked(const char16_t* className, const char16_t* title) override;
   bool IsForeignWindowLocked(HWND window) override;
   BOOL ForeignCallLocked(HWND window, const char* call, UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -98,6 +99,9 @@ class HeadlessBackend : public DeviceBackend {
   bool starved = false;
   uint32_t messageBoxPump = 0;
   std::vector<HeadlessCall> calls;
+  // A run of the program from the command line: message boxes and debugger output go to stderr as well, and
+  // only what the program itself needs is kept (no call log, no debugger output; the records a test reads).
+  bool commandLineRun = false;
   FrameStore gapi;
   FrameStore raw;
   std::vector<uint8_t> lastPresented;

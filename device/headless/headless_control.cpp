@@ -35,6 +35,12 @@ void HeadlessReset(const HeadlessProfile& profile) {
   Headless().ResetLocked();
 }
 
+void HeadlessRunFromCommandLine() {
+  HeadlessAudioKit()->keepCalls = false;
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  Headless().commandLineRun = true;
+}
+
 HeadlessProfile HeadlessCurrentProfile() {
   std::lock_guard<std::mutex> lock(gDeviceLock);
   return Headless().profile;

@@ -16,15 +16,23 @@
 #include <string>
 #include <thread>
 
+#include "device/core/game_directory_lock.h"
 #include "device/core/utf16.h"
 #include "device/core/window_core.h"
 #include "device/library_lookup.h"
 #include "device/message_box.h"
 #include "device/sdl/single_instance.h"
+#include "device/sdl/window_placement.h"
 
 namespace {
 
 using Lock = std::unique_lock<std::mutex>;
+
+// The most a 32-bit handheld reports of its memory.
+constexpr uint64_t MaxReportedMemory = 0x7FFFFFFF;
+
+int32_t (*gPictureOrientation)() = nullptr;
+std::string gStartError;
 
 uint64_t MeminfoBytes(const char* key) {
   std::ifstream in("/proc/meminfo");
@@ -107,8 +115,14 @@ class SdlBackend : public DeviceBackend {
   }
 
   Facts FactsLocked() override {
-    return Facts{config.screenWidth,          config.screenHeight, u"Velmar Desktop", 5, 1, 0,
-                 MeminfoBytes("MemAvailable:"), MeminfoBytes("MemTotal:")};
+    return Facts{config.screenWidth,
+                 config.screenHeight,
+                 u"Velmar Desktop",
+                 5,
+                 1,
+                 0,
+                 std::min(MeminfoBytes("MemAvailable:"), MaxReportedMemory),
+                 std::min(MeminfoBytes("MemTotal:"), MaxReportedMemory)};
   }
   DWORD RotationLocked() override { return rotation; }
   void SetRotationLocked(DWORD r) override { rotation = r; }
@@ -134,6 +148,7 @@ class SdlBackend : public DeviceBackend {
   void* GapiBeginDrawLocked() override { return displayOpen ? frame.data() : nullptr; }
   int GapiEndDrawLocked() override {
     if (!displayOpen) return 0;
+    FollowPicture();
     Render(true);
     return 1;
   }
@@ -153,8 +168,17 @@ class SdlBackend : public DeviceBackend {
                                              PostMessageW(FindWindowW(nullptr, title.c_str()), m, w, l);
                                            }});
   }
-  bool AcquireNamedLockLocked(const std::u16string& name) override { return InstanceLockAcquire(name); }
-  void ReleaseNamedLockLocked(const std::u16string& name) override { InstanceLockRelease(name); }
+  // Free when no copy runs for this user (the runtime directory's lock) nor on this game directory.
+  bool AcquireNamedLockLocked(const std::u16string& name) override {
+    if (!InstanceLockAcquire(name)) return false;
+    if (GameDirectoryLockAcquire(name)) return true;
+    InstanceLockRelease(name);
+    return false;
+  }
+  void ReleaseNamedLockLocked(const std::u16string& name) override {
+    GameDirectoryLockRelease(name);
+    InstanceLockRelease(name);
+  }
   HWND FindForeignWindowLocked(const char16_t*, const char16_t* title) override {
     if (title == nullptr) return nullptr;
     int fd = InstanceConnect(title);
@@ -175,22 +199,68 @@ class SdlBackend : public DeviceBackend {
     return InstanceSend(fd, "front") ? TRUE : FALSE;
   }
 
-  void SetTurns(int32_t turns) {
+  // The window's image size for a number of quarter turns.
+  void ImageSize(int32_t turns, int* iw, int* ih) const {
+    *iw = (turns % 2) ? config.screenHeight : config.screenWidth;
+    *ih = (turns % 2) ? config.screenWidth : config.screenHeight;
+  }
+  // The usable area of the display the window is on (or the first display before there is a window), less
+  // the window manager's frame around the window where it is known.
+  DisplayArea UsableArea() const {
+    int index = window != nullptr ? SDL_GetWindowDisplayIndex(window) : 0;
+    if (index < 0) index = 0;
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(index, &r) != 0 || r.w <= 0 || r.h <= 0) {
+      if (SDL_GetDisplayBounds(index, &r) != 0 || r.w <= 0 || r.h <= 0) r = SDL_Rect{0, 0, 1024, 768};
+    }
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (window != nullptr && SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
+      return DisplayArea{r.x + left, r.y + top, r.w - left - right, r.h - top - bottom};
+    }
+    return DisplayArea{r.x, r.y, r.w, r.h};
+  }
+  // Shows the view turned so many quarter turns; `place` also places the window anew when its size stays.
+  void SetTurns(int32_t turns, bool place = false) {
     viewTurns = ((turns % 4) + 4) % 4;
-    int iw = (viewTurns % 2) ? config.screenHeight : config.screenWidth;
-    int ih = (viewTurns % 2) ? config.screenWidth : config.screenHeight;
+    int iw, ih;
+    ImageSize(viewTurns, &iw, &ih);
+    // The window is placed again, wholly on its display, whenever its shape changes.
+    WindowPlacement where = PlaceWindow(UsableArea(), iw, ih, requestedZoom);
+    zoom = where.zoom;
     // The software renderer follows the window's size on every video driver (an accelerated one may keep the
     // first size offscreen); the picture is small, and vertical sync is never waited for.
     if (texture != nullptr) SDL_DestroyTexture(texture);
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     texture = nullptr;
-    SDL_SetWindowSize(window, iw * zoom, ih * zoom);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    if (place || ww != iw * zoom || wh != ih * zoom) {
+      SDL_SetWindowSize(window, iw * zoom, ih * zoom);
+      SDL_SetWindowPosition(window, where.x, where.y);
+    }
     SDL_PumpEvents();
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer == nullptr) return;
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, iw, ih);
     image.assign(static_cast<size_t>(iw) * ih, 0xFF000000u);
     Render(true);
+  }
+  // Turns the view with the program's picture so that it stays upright (the turns by hand kept).
+  void FollowPicture() {
+    if (gPictureOrientation == nullptr || std::this_thread::get_id() != sdlThread) return;
+    int32_t turns;
+    switch (gPictureOrientation()) {
+      case 1: turns = 0; break;
+      case 2: turns = 3; break;
+      case 4: turns = 1; break;
+      default: return;
+    }
+    if (turns == pictureTurns) return;
+    pictureTurns = turns;
+    SetTurns(pictureTurns + handTurns);
+    // The turned window is exposed afresh: the program paints it whole (a picture presented only where it
+    // changed would otherwise keep pixels of the old orientation).
+    InvalidateAllLocked();
   }
   // Device pixel (x, y) of the window image point (u, v), by the view's turns.
   void ImageToDevice(int u, int v, int* x, int* y) const {
@@ -213,7 +283,10 @@ class SdlBackend : public DeviceBackend {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   int zoom = 1;
-  int32_t viewTurns = 1;
+  int32_t requestedZoom = 0;  // the zoom that fitted at start: later shapes keep to it, or less where it does not fit
+  int32_t viewTurns = 1;      // pictureTurns + handTurns
+  int32_t pictureTurns = 3;   // the upright view of the program's picture
+  int32_t handTurns = 0;      // turned further by hand
   std::vector<uint8_t> frame;   // the device's frame buffer: rows top to bottom, x pitch 2
   std::vector<uint32_t> image;  // the turned picture shown in the window
   bool displayOpen = false;
@@ -234,24 +307,43 @@ class SdlBackend : public DeviceBackend {
 SdlBackend* gSdl = nullptr;
 
 bool SdlBackend::Start() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    gStartError = SDL_GetError();
+    return false;
+  }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   // The window's own framebuffer, not a GL texture behind it: the picture is small and no GL library loads.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  zoom = config.zoom > 0 ? config.zoom : (config.screenWidth >= 480 ? 1 : 2);
   frame.assign(static_cast<size_t>(config.screenWidth) * config.screenHeight * 2, 0);
-  window = SDL_CreateWindow("Velmar", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.screenWidth * zoom,
-                            config.screenHeight * zoom, 0);
+  const bool square = config.screenWidth == config.screenHeight;
+  pictureTurns = config.viewTurns >= 0 ? config.viewTurns % 4 : (square ? 0 : 3);
+  handTurns = ((config.handTurns % 4) + 4) % 4;
+  viewTurns = (pictureTurns + handTurns) % 4;
+  int iw, ih;
+  ImageSize(viewTurns, &iw, &ih);
+  WindowPlacement place = PlaceWindow(UsableArea(), iw, ih, config.zoom);
+  if (place.lowered) {
+    DisplayArea area = UsableArea();
+    fprintf(stderr, "zoom %d does not fit the display (%d x %d usable); using zoom %d\n", config.zoom, area.width,
+            area.height, place.zoom);
+  }
+  // Later shapes of the window keep to the zoom that fitted at start.
+  requestedZoom = place.zoom;
+  zoom = place.zoom;
+  window = SDL_CreateWindow("Velmar", place.x, place.y, iw * zoom, ih * zoom, 0);
   if (window == nullptr) {
+    gStartError = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }
   wakeEvent = SDL_RegisterEvents(2);
   frontEvent = wakeEvent + 1;
   sdlThread = std::this_thread::get_id();
-  SetTurns(config.viewTurns);
+  // Placed again now that the window manager's frame may be known.
+  SetTurns(viewTurns, true);
   if (renderer == nullptr || texture == nullptr) {
+    gStartError = SDL_GetError();
     Stop();
     return false;
   }
@@ -314,7 +406,10 @@ BlockResult SdlBackend::Block(Lock& lock, bool hasDeadline, uint32_t deadline, b
     return BlockResult::Woken;
   }
   // Frames written straight into the frame buffer (raw buffer) appear about 60 times a second.
-  if (rawInUse && static_cast<int32_t>(Now() - lastRender) >= 16) Render(true);
+  if (rawInUse && static_cast<int32_t>(Now() - lastRender) >= 16) {
+    FollowPicture();
+    Render(true);
+  }
   loopWaiting = true;
   lock.unlock();
   SDL_Event e;
@@ -393,7 +488,10 @@ void SdlBackend::HandleLocked(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       if (e.key.keysym.sym == SDLK_r) {
-        if (e.type == SDL_KEYDOWN && !e.key.repeat) SetTurns(viewTurns + 1);
+        if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+          handTurns = (handTurns + 1) % 4;
+          SetTurns(pictureTurns + handTurns);
+        }
         break;
       }
       UINT vk = KeyOf(e.key.keysym.sym, viewTurns);
@@ -439,6 +537,7 @@ void SdlBackend::HandleLocked(const SDL_Event& e) {
 }  // namespace
 
 DeviceBackend* StartSdlBackend(const SdlConfig& config) {
+  gStartError.clear();
   auto* backend = new SdlBackend(config);
   if (!backend->Start()) {
     delete backend;
@@ -461,7 +560,16 @@ std::vector<uint32_t> SdlReadWindowPixels(int* width, int* height) {
 
 void SdlSetViewTurns(int32_t turns) {
   std::lock_guard<std::mutex> lock(gDeviceLock);
-  if (gSdl != nullptr) gSdl->SetTurns(turns);
+  if (gSdl == nullptr) return;
+  gSdl->handTurns = ((turns - gSdl->pictureTurns) % 4 + 4) % 4;
+  gSdl->SetTurns(turns);
+}
+
+const char* SdlStartError() { return gStartError.c_str(); }
+
+void SdlFollowPictureOrientation(int32_t (*orientation)()) {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  gPictureOrientation = orientation;
 }
 
 void StopSdlBackend() {

@@ -10,15 +10,27 @@
 struct SdlConfig {
   int32_t screenWidth = 240;  // the device's portrait screen: 240 x 320, 480 x 640 or 240 x 240
   int32_t screenHeight = 320;
-  int32_t zoom = 0;  // integer zoom of the window; 0 picks 2 for small screens and 1 for VGA
-  // Quarter turns (counter-clockwise) of the view. 3 shows the game's picture upright as a player holds the
-  // device for the game's default orientation (turned clockwise); 1 suits the counter-clockwise one, which
-  // the display surface opens with. The R key turns further.
-  int32_t viewTurns = 3;
+  // Integer zoom of the window; 0 for the largest that fits the display's usable area. A zoom that does not
+  // fit is lowered to the largest that does, with a line on stderr.
+  int32_t zoom = 0;
+  // Quarter turns (counter-clockwise) of the view for the picture at start; -1 for the upright view of a
+  // picture turned clockwise on a portrait screen (3), or of the square screen's unturned picture (0). Once
+  // the program's picture orientation is known (SdlFollowPictureOrientation), the view follows it.
+  int32_t viewTurns = -1;
+  // Further quarter turns by hand, kept when the view follows the picture; the R key adds one.
+  int32_t handTurns = 0;
 };
 
-// Starts SDL's video and the window; returns the backend, or null when SDL cannot start (no display).
+// Starts SDL's video and the window; returns the backend, or null when SDL cannot start (no display; then
+// SdlStartError says why).
 DeviceBackend* StartSdlBackend(const SdlConfig& config);
+const char* SdlStartError();
+
+// How the program turns its picture on the portrait screen, asked at every presented frame: 1 unturned, 2 a
+// quarter turn clockwise (screen (x, y) shows picture (W - 1 - y, x)), 4 counter-clockwise (screen (x, y)
+// shows picture (y, H - 1 - x)); other answers leave the view as it is. The window turns its view so that the
+// picture stands upright, as the player turns the handheld in the hand. Null: the view stays as set.
+void SdlFollowPictureOrientation(int32_t (*orientation)());
 
 // For tests of the desktop backend: the window's pixels now (0xAARRGGBB, row-major), its size, and the view.
 std::vector<uint32_t> SdlReadWindowPixels(int* width, int* height);

@@ -16,6 +16,7 @@
 #include <set>
 #include <thread>
 
+#include "device/core/game_directory_lock.h"
 #include "device/core/utf16.h"
 
 namespace {
@@ -32,12 +33,7 @@ std::string RuntimeDirectory() {
 
 // A file name made of the name's letters and digits (others as '_'), unique per user.
 std::string RuntimePath(const char* kind, const std::u16string& name) {
-  std::string safe;
-  for (char16_t c : name) {
-    bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-    safe += plain ? static_cast<char>(c) : '_';
-  }
-  return RuntimeDirectory() + "/velmar-" + std::to_string(getuid()) + "-" + kind + "-" + safe;
+  return RuntimeDirectory() + "/velmar-" + std::to_string(getuid()) + "-" + kind + "-" + PlainFileName(name);
 }
 
 bool SocketAddress(const std::u16string& title, sockaddr_un* address) {

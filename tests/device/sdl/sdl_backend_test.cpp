@@ -176,6 +176,85 @@ TEST_F(SdlBackendTest, KeysAndMouseBecomeDeviceMessages) {
   DestroyWindow(w);
 }
 
+// Without a view asked for, the window shows a portrait screen turned a quarter clockwise (upright for the
+// picture turned clockwise on it) and the square screen, whose picture is never turned, as it is.
+TEST(SdlBackendDefaultView, PortraitTurnedAndSquareUnturned) {
+  char runtime[] = "/tmp/velmar_runtime_XXXXXX";
+  ASSERT_NE(mkdtemp(runtime), nullptr);
+  setenv("XDG_RUNTIME_DIR", runtime, 1);
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  struct Case {
+    int32_t width, height;
+    int windowWidth, windowHeight;
+    // Window pixel (X, Y) at zoom 1 shows device pixel (x, y):
+    void (*map)(int X, int Y, int* x, int* y);
+  };
+  const Case cases[] = {
+      {240, 320, 320, 240, [](int X, int Y, int* x, int* y) { *x = Y; *y = 319 - X; }},
+      {240, 240, 240, 240, [](int X, int Y, int* x, int* y) { *x = X; *y = Y; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    SdlConfig config;
+    config.screenWidth = c.width;
+    config.screenHeight = c.height;
+    config.zoom = 1;
+    ASSERT_NE(StartSdlBackend(config), nullptr) << SdlStartError();
+    ASSERT_EQ(GXOpenDisplay(nullptr, GX_FULLSCREEN), 1);
+    GXDisplayProperties p = GXGetDisplayProperties();
+    auto* base = static_cast<uint8_t*>(GXBeginDraw());
+    ASSERT_NE(base, nullptr);
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        uint16_t colour = DeviceColour(x, y);
+        memcpy(base + x * p.cbxPitch + y * p.cbyPitch, &colour, 2);
+      }
+    }
+    GXEndDraw();
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels = SdlReadWindowPixels(&w, &h);
+    ASSERT_EQ(w, c.windowWidth);
+    ASSERT_EQ(h, c.windowHeight);
+    int wrong = 0;
+    for (int Y = 0; Y < h; ++Y) {
+      for (int X = 0; X < w; ++X) {
+        int x, y;
+        c.map(X, Y, &x, &y);
+        wrong += pixels[static_cast<size_t>(Y) * w + X] != Widened(DeviceColour(x, y));
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    GXCloseDisplay();
+    StopSdlBackend();
+  }
+  HeadlessReset();
+  std::system((std::string("rm -rf ") + runtime).c_str());
+}
+
+// A zoom that does not fit the display is lowered to the largest that does, and stderr says so.
+TEST(SdlBackendZoom, AZoomTooLargeForTheDisplayIsLoweredWithALine) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  SDL_Rect area{};
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &area), 0);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  const int fits = std::min(area.w / 320, area.h / 240);
+  ASSERT_GE(fits, 1);
+  SdlConfig config;
+  config.zoom = 64;
+  ::testing::internal::CaptureStderr();
+  ASSERT_NE(StartSdlBackend(config), nullptr) << SdlStartError();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  int w = 0, h = 0;
+  SdlReadWindowPixels(&w, &h);
+  EXPECT_EQ(w, 320 * fits);
+  EXPECT_EQ(h, 240 * fits);
+  EXPECT_EQ(said, "zoom 64 does not fit the display (" + std::to_string(area.w) + " x " + std::to_string(area.h) +
+                      " usable); using zoom " + std::to_string(fits) + "\n");
+  StopSdlBackend();
+  HeadlessReset();
+}
+
 }  // namespace
 
 // A second start on the desktop: another process holds the single-instance lock and listens for its window;
@@ -198,8 +277,9 @@ uint64_t SystemMemoryBytes(const char* key) {
   return bytes;
 }
 
-// On the desktop the memory figures are the machine's, held to 32 bits, and the power functions are
-// absent, so the power thread finds nothing to wait on.
+// On the desktop the memory figures are the machine's, held to 2^31 - 1 (what a 32-bit handheld could
+// report, so that a signed print of them stays a real figure), and the power functions are absent, so the
+// power thread finds nothing to wait on.
 TEST_F(SdlBackendTest, MemoryIsTheMachinesAndThePowerFunctionsAreAbsent) {
   const uint64_t total = SystemMemoryBytes("MemTotal:");
   ASSERT_GT(total, 0u);
@@ -207,8 +287,9 @@ TEST_F(SdlBackendTest, MemoryIsTheMachinesAndThePowerFunctionsAreAbsent) {
   status.dwLength = sizeof status;
   GlobalMemoryStatus(&status);
   const uint64_t available = SystemMemoryBytes("MemAvailable:");
-  EXPECT_EQ(status.dwTotalPhys, static_cast<DWORD>(std::min<uint64_t>(total, 0xFFFFFFFFu)));
-  const int64_t want = static_cast<int64_t>(std::min<uint64_t>(available, 0xFFFFFFFFu));
+  EXPECT_EQ(status.dwTotalPhys, static_cast<DWORD>(std::min<uint64_t>(total, 0x7FFFFFFFu)));
+  EXPECT_LE(status.dwAvailPhys, 0x7FFFFFFFu);
+  const int64_t want = static_cast<int64_t>(std::min<uint64_t>(available, 0x7FFFFFFFu));
   EXPECT_NEAR(static_cast<double>(status.dwAvailPhys), static_cast<double>(want), 256.0 * 1024 * 1024);
   EXPECT_GT(status.dwAvailPhys, 0u);
 

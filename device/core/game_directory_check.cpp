@@ -1,0 +1,33 @@
+#include "device/core/game_directory_check.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+std::vector<std::string> CheckGameDirectory(const std::string& dir) {
+  std::vector<std::string> problems;
+  struct stat info;
+  if (stat((dir + "/data.zip").c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    problems.push_back("There is no data.zip in the game directory " + dir +
+                       ", so the game has no pictures or sounds and stops at once. scripts/run.sh builds it "
+                       "there; --game-dir=PATH names the folder that holds it.");
+  }
+  // A file made and removed again, as a save file is written beside the others.
+  std::string probe = dir + "/.write-check-XXXXXX";
+  int fd = mkstemp(probe.data());
+  bool written = fd >= 0 && write(fd, "?", 1) == 1;
+  int error = errno;
+  if (fd >= 0) {
+    close(fd);
+    unlink(probe.c_str());
+  }
+  if (!written) {
+    problems.push_back("The game directory " + dir + " cannot be written (" + strerror(error) +
+                       "): settings, career and high scores will not be saved, nor a report should the game "
+                       "stop on an error. --game-dir=PATH names a folder you may write.");
+  }
+  return problems;
+}

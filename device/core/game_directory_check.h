@@ -1,0 +1,10 @@
+// What a program start checks of its game directory, in words a player understands: whether the game's
+// archive is there and whether the save files can be written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One line (no line end) per problem of the game directory `dir`: no "data.zip" in it, or no file can be
+// written there. Empty when both are fine.
+std::vector<std::string> CheckGameDirectory(const std::string& dir);
