@@ -143,10 +143,16 @@ void Game::SetOrientation(int32_t code) {
 }
 
 void Game::ToggleOrientation() {
+  const int32_t shown = gDisplayOrientation;
   if (settings.orientation == OrientationClockwise) {
     SetOrientation(OrientationCounterClockwise);
   } else if (settings.orientation == OrientationCounterClockwise) {
     SetOrientation(OrientationClockwise);
+  }
+  // Every pixel lands somewhere else on the screen now: present the whole picture and, on a doubled
+  // frame buffer, forget the pixels of the previous frame, which no longer stand where they were shown.
+  if (gDisplayOrientation != shown && gCurrentScreen != nullptr && gCurrentScreen->display != nullptr) {
+    gCurrentScreen->display->ForceFullRedraw(nullptr);
   }
   RenderFrame();
 }

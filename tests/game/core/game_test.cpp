@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tests/game/core/game_fixture.h"
 #include "velmar/gfx/background_layer.h"
+#include "velmar/gfx/draw_target.h"
+#include "velmar/gfx/layer.h"
 #include "velmar/gfx/scene.h"
 #include "velmar/screen/screen.h"
 #include "velmar/script/sequence_screen.h"
@@ -279,6 +282,44 @@ TEST_F(GameTest, ToggleSwitchesBetweenTheTwoTurnedPicturesAndRendersAFrame) {
   EXPECT_EQ(gGame->settings.orientation, OrientationHalfTurn);
   EXPECT_EQ(gDisplayOrientation, OrientationClockwise);
   EXPECT_EQ(gFrameCount, frames + 3);
+}
+
+// On a doubled VGA frame buffer only the pixels that changed since the last frame are written; a turn
+// moves every pixel, so the whole picture must be written again at once: the screen then shows the
+// previous picture turned half round.
+class VgaScreenTest : public GameTest {
+ protected:
+  VgaScreenTest() { profile_ = HeadlessProfile::Vga(); }
+};
+
+TEST_F(VgaScreenTest, ToggleShowsTheWholePictureTurnedAtOnce) {
+  Build();
+  ASSERT_TRUE(gRawFrameBufferMode);
+  // Something off-centre, so that the half turn shows.
+  struct PatchLayer : Layer {
+    void Draw(const DrawTarget* target) override {
+      for (int32_t y = std::max(target->clipTop, 20); y < std::min(target->clipBottom, 50); ++y) {
+        Rgb565* row = reinterpret_cast<Rgb565*>(target->pixels + static_cast<intptr_t>(y) * target->bytesPerRow);
+        for (int32_t x = std::max(target->clipLeft, 10); x < std::min(target->clipRight, 70); ++x) row[x] = 0xF800;
+      }
+    }
+  };
+  PatchLayer* patch = new PatchLayer();
+  patch->flags = LayerStandardFlags;
+  scene->AddLayer(patch, 1);
+  patch->InvalidateAll();
+  RenderFrame();
+  const HeadlessFrame before = HeadlessRawScreen();
+  ASSERT_EQ(before.width, 480);
+  ASSERT_EQ(before.height, 640);
+  gGame->ToggleOrientation();
+  ASSERT_EQ(gDisplayOrientation, OrientationCounterClockwise);
+  const HeadlessFrame after = HeadlessRawScreen();
+  int32_t wrong = 0;
+  for (int32_t y = 0; y < 640; ++y) {
+    for (int32_t x = 0; x < 480; ++x) wrong += after.At(x, y) != before.At(479 - x, 639 - y);
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 class SquareScreenTest : public GameTest {
