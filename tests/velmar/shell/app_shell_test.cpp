@@ -17,6 +17,7 @@
 #include "velmar/files/file_system.h"
 #include "velmar/gfx/scene.h"
 #include "velmar/platform/win32/ce/app_shell.h"
+#include "velmar/platform/win32/ce/display_surface.h"
 #include "velmar/platform/win32/ce/fatal_error.h"
 #include "velmar/platform/win32/ce/memory_reserve.h"
 #include "velmar/platform/win32/ce/power_watcher.h"
@@ -130,9 +131,12 @@ TEST_F(AppShellTest, ClockStartsRightAfterASmallDeviceTickCount) {
   HeadlessProfile profile;
   profile.startTime = 10;  // a device just switched on: "now - 2000" would wrap
   Start(profile);
+  int32_t updatesAt500 = -1, updatesAt700 = -1;
+  HeadlessScriptCall(500, [&] { updatesAt500 = gTestGame.first->updates; });
+  HeadlessScriptCall(700, [&] { updatesAt700 = gTestGame.first->updates; });
   Run(900);
-  // Every update is 20 ms apart: no reset to a single step on each message.
-  EXPECT_GE(gShellEvents.size(), 1u);
+  // Every update is 20 ms apart: no reset to a single step on each 5 ms message.
+  EXPECT_EQ(updatesAt700 - updatesAt500, 200 / 20);
   EXPECT_GE(CountEvents("FIRSTSCREEN.Frame"), 35);
   EXPECT_LE(CountEvents("FIRSTSCREEN.Frame"), 40);
 }
@@ -183,16 +187,24 @@ TEST_F(AppShellTest, InactiveWindowRunsNoStepsAndCatchesUpWhenTheFocusReturns) {
   EXPECT_EQ(fullScreenWhileInactive, 0);
   EXPECT_EQ(CountEvents("FocusLost"), 1);
   EXPECT_EQ(CountEvents("FocusRegained"), 1);
-  // The manager hears of the return before the window is shown again.
-  uint32_t shownAt = 0;
-  for (const HeadlessCall& call : HeadlessCalls()) {
-    if (call.name == "ShowWindow" && call.time >= t0 + 900) {
-      shownAt = call.time;
+  // The manager hears of the return before the window is shown again, in the same message.
+  const std::vector<HeadlessCall> calls = HeadlessCalls();
+  size_t shownIndex = calls.size();
+  for (size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].name == "ShowWindow" && calls[i].time >= t0 + 900) {
+      shownIndex = i;
       break;
     }
   }
-  EXPECT_EQ(TimeOf("FocusRegained"), t0 + 900);
-  EXPECT_EQ(shownAt, t0 + 900);
+  ASSERT_LT(shownIndex, calls.size());
+  EXPECT_EQ(calls[shownIndex].time, t0 + 900);
+  const ShellEvent* regained = nullptr;
+  for (const ShellEvent& e : gShellEvents) {
+    if (e.what == "FocusRegained") regained = &e;
+  }
+  ASSERT_NE(regained, nullptr);
+  EXPECT_EQ(regained->time, t0 + 900);
+  EXPECT_LE(regained->callsBefore, shownIndex);
 }
 
 // Hardware buttons may arrive as system keys; their release must clear the held bit again, or the game
@@ -589,6 +601,113 @@ TEST_F(AppShellTest, FaultInTheMessageLoopOutsideTheWindowProcedureShowsTheTextW
   std::string crash = ReadFile("crash.txt");
   EXPECT_NE(crash.find(": Exception 0xc0000094\n"), std::string::npos) << crash;
   EXPECT_EQ(crash.find("Profile stack:"), std::string::npos) << crash;  // only the window procedure reports
+}
+
+// What the screens heard of the stylus and the keys, in order.
+std::vector<const ShellEvent*> InputEvents() {
+  std::vector<const ShellEvent*> out;
+  for (const ShellEvent& e : gShellEvents) {
+    if (e.what.find(".Pointer(") != std::string::npos || e.what.find(".Key(") != std::string::npos) out.push_back(&e);
+  }
+  return out;
+}
+
+// Calls of this name among the first n of the log.
+int CallsAmongFirst(const std::vector<HeadlessCall>& calls, size_t n, const std::string& name) {
+  int count = 0;
+  for (size_t i = 0; i < n && i < calls.size(); ++i) count += calls[i].name == name;
+  return count;
+}
+
+// The device's stylus, scripted at screen points, through the window procedure to the screen: the window
+// takes the capture before the press reaches the screen and lets it go before the release does, and every
+// point arrives turned into back-buffer coordinates for the device and the orientation.
+TEST_F(AppShellTest, StylusMessagesReachTheScreenCapturedAndInBackBufferCoordinates) {
+  struct Point {
+    int x, y;
+  };
+  struct Case {
+    const char* what;
+    HeadlessProfile profile;
+    int32_t orientation;  // 0: as the surface opened
+    Point screen[3];      // down, move, up
+    Point picture[3];
+  };
+  const Case cases[] = {
+      // Counter-clockwise: x' = y, y' = 239 - x.
+      {"portrait counter-clockwise", HeadlessProfile(), 0, {{10, 20}, {30, 40}, {50, 60}}, {{20, 229}, {40, 209}, {60, 189}}},
+      // Clockwise: x' = 319 - y, y' = x.
+      {"portrait clockwise", HeadlessProfile(), 2, {{10, 20}, {30, 40}, {50, 60}}, {{299, 10}, {279, 30}, {259, 50}}},
+      // The VGA screen is halved first.
+      {"vga", HeadlessProfile::Vga(), 0, {{100, 200}, {101, 203}, {300, 600}}, {{100, 189}, {101, 189}, {300, 89}}},
+      // The square screen is not turned; its columns are widened 3 to 4.
+      {"square", HeadlessProfile::Square(), 0, {{10, 20}, {30, 40}, {50, 60}}, {{13, 20}, {40, 40}, {66, 60}}},
+  };
+  const UINT messages[3] = {WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP};
+  const int events[3] = {InputPenDown, InputPenMove, InputPenUp};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start(c.profile);
+    uint32_t t0 = HeadlessTime();
+    if (c.orientation != 0) HeadlessScriptCall(t0 + 250, [&] { gDisplayOrientation = c.orientation; });
+    for (int i = 0; i < 3; ++i) HeadlessScriptStylus(t0 + 300 + 10 * i, messages[i], c.screen[i].x, c.screen[i].y);
+    Run(t0 + 400);
+    const std::vector<HeadlessCall> calls = HeadlessCalls();
+    const std::vector<const ShellEvent*> seen = InputEvents();
+    ASSERT_EQ(seen.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(seen[i]->what, "FIRSTSCREEN.Pointer(" + std::to_string(events[i]) + "," +
+                                   std::to_string(c.picture[i].x) + "," + std::to_string(c.picture[i].y) + ")");
+      EXPECT_EQ(seen[i]->time, t0 + 300 + 10 * i);
+      EXPECT_EQ(CallsAmongFirst(calls, seen[i]->callsBefore, "SetCapture"), 1) << i;
+      EXPECT_EQ(CallsAmongFirst(calls, seen[i]->callsBefore, "ReleaseCapture"), i == 2 ? 1 : 0) << i;
+    }
+  }
+}
+
+// Scripted key presses through the window procedure: the arrows turned with the picture, then every key
+// mapped to its game key, with the held-keys mask set while the key is down; a repeated press says nothing.
+TEST_F(AppShellTest, KeyMessagesReachTheScreenTurnedAndAsGameKeys) {
+  struct Key {
+    UINT vk;
+    int32_t gameKey;
+    int32_t turned;  // the virtual key the screen sees
+  };
+  struct Case {
+    int32_t orientation;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      {OrientationCounterClockwise, {{VK_LEFT, GameKeyDown, 0x28}, {0x26, GameKeyLeft, 0x25}, {VK_APP1, GameKeyApp1, 0xC1}}},
+      {OrientationClockwise, {{VK_LEFT, GameKeyUp, 0x26}, {0x28, GameKeyLeft, 0x25}, {VK_RETURN, GameKeyReturn, 0x0D}}},
+      {OrientationHalfTurn, {{VK_LEFT, GameKeyRight, 0x27}, {0x26, GameKeyDown, 0x28}}},
+      {OrientationNone, {{VK_LEFT, GameKeyLeft, 0x25}, {0x27, GameKeyRight, 0x27}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    Start(HeadlessProfile());
+    uint32_t t0 = HeadlessTime();
+    HeadlessScriptCall(t0 + 250, [&] { gDisplayOrientation = c.orientation; });
+    std::vector<uint32_t> held;
+    for (size_t i = 0; i < c.keys.size(); ++i) {
+      const uint32_t at = t0 + 300 + 20 * static_cast<uint32_t>(i);
+      HeadlessScriptKey(at, c.keys[i].vk, true);
+      HeadlessScriptKey(at + 5, c.keys[i].vk, true, true);  // auto-repeat: dropped
+      HeadlessScriptCall(at + 6, [&] { held.push_back(gCurrentScreen->heldKeys); });
+      HeadlessScriptKey(at + 10, c.keys[i].vk, false);
+    }
+    Run(t0 + 400);
+    const std::vector<const ShellEvent*> seen = InputEvents();
+    ASSERT_EQ(seen.size(), 2 * c.keys.size());
+    ASSERT_EQ(held.size(), c.keys.size());
+    for (size_t i = 0; i < c.keys.size(); ++i) {
+      const Key& k = c.keys[i];
+      const std::string tail = "," + std::to_string(k.gameKey) + "," + std::to_string(k.turned) + ")";
+      EXPECT_EQ(seen[2 * i]->what, "FIRSTSCREEN.Key(1" + tail);
+      EXPECT_EQ(seen[2 * i + 1]->what, "FIRSTSCREEN.Key(2" + tail);
+      EXPECT_EQ(held[i], 1u << k.gameKey) << "key " << std::hex << k.vk;
+    }
+  }
 }
 
 }  // namespace

@@ -80,6 +80,69 @@ TEST_F(UiPageManagerTest, EveryTransitionTakesItsStepsAndEndsOnTheNewPage) {
   }
 }
 
+// Where the incoming page B and the outgoing page A stand after k steps of each effect, worked out from
+// the effect's own rule: scrolls move both layers 12 pixels a step from (scene size) and (0, 0); connects
+// bring the new page's halves in from outside the scene; breaks push the old page's halves out from where
+// they cover the new page.
+TEST_F(UiPageManagerTest, EveryTransitionPlacesBothPagesOnEachStep) {
+  const int32_t w = BackBufferWidth, h = BackBufferHeight;
+  struct State {
+    int32_t inX, inY, outX, outY;  // layers of B and A
+    int32_t inScene, outScene, inVisible;
+    int32_t inAlpha, outAlpha, fade;
+    int32_t firstX, firstY, secondX, secondY;  // the halves, -1 when there are none
+    int32_t halvesInB;                           // 1: the halves lie in B's layer, 0: in A's
+    bool operator==(const State&) const = default;
+  };
+  auto expected = [&](int32_t effect, int32_t k) {
+    State s{0, 0, 0, 0, 1, 1, 1, 32, 32, 0, -1, -1, -1, -1, -1};
+    const int32_t d = 12 * k;
+    switch (effect) {
+      case 1: s.inScene = 0; s.fade = 3 * k; break;
+      case 2: s.inAlpha = k; s.outAlpha = 32 - k; break;
+      case 3: s.inX = w - d; s.outX = -d; break;
+      case 4: s.inX = -w + d; s.outX = d; break;
+      case 5: s.inY = h - d; s.outY = -d; break;
+      case 6: s.inY = -h + d; s.outY = d; break;
+      case 7: s.inVisible = 0; s.firstX = -w / 2 + d; s.firstY = 0; s.secondX = w - d; s.secondY = 0; s.halvesInB = 0; break;
+      case 8: s.inVisible = 0; s.firstX = 0; s.firstY = -h / 2 + d; s.secondX = 0; s.secondY = h - d; s.halvesInB = 0; break;
+      case 9: s.outScene = 0; s.firstX = -d; s.firstY = 0; s.secondX = w / 2 + d; s.secondY = 0; s.halvesInB = 1; break;
+      case 10: s.outScene = 0; s.firstX = 0; s.firstY = -d; s.secondX = 0; s.secondY = h / 2 + d; s.halvesInB = 1; break;
+    }
+    return s;
+  };
+  for (int32_t effect = 1; effect <= 10; ++effect) {
+    UiPageManager* m = LoadTwoPages();
+    m->ChangePage("PAGE_A", 0);
+    SpriteLayer* a = m->FindPage("PAGE_A")->layer;
+    SpriteLayer* b = m->FindPage("PAGE_B")->layer;
+    m->ChangePage("PAGE_B", effect);
+    int32_t done = 0;
+    for (int32_t k : {0, 1, 5}) {
+      SCOPED_TRACE("effect " + std::to_string(effect) + " after " + std::to_string(k) + " steps");
+      for (; done < k; ++done) m->Update();
+      State seen{b->x, b->y, a->x, a->y, SceneHolds(b), SceneHolds(a), b->IsVisible() ? 1 : 0,
+                 b->alpha, a->alpha, m->fadeLayer->level, -1, -1, -1, -1, -1};
+      if (m->firstHalf != nullptr && m->secondHalf != nullptr) {
+        seen.firstX = m->firstHalf->x;
+        seen.firstY = m->firstHalf->y;
+        seen.secondX = m->secondHalf->x;
+        seen.secondY = m->secondHalf->y;
+        seen.halvesInB = m->firstHalf->layer == b && m->secondHalf->layer == b   ? 1
+                         : m->firstHalf->layer == a && m->secondHalf->layer == a ? 0
+                                                                                 : -2;
+      }
+      const State want = expected(effect, k);
+      EXPECT_EQ(seen, want) << "in " << seen.inX << "," << seen.inY << " out " << seen.outX << "," << seen.outY
+                            << " scene " << seen.inScene << seen.outScene << " visible " << seen.inVisible
+                            << " alpha " << seen.inAlpha << "/" << seen.outAlpha << " fade " << seen.fade
+                            << " halves " << seen.firstX << "," << seen.firstY << " " << seen.secondX << ","
+                            << seen.secondY << " in B " << seen.halvesInB;
+      EXPECT_EQ(m->transition, effect);
+    }
+  }
+}
+
 TEST_F(UiPageManagerTest, FadeKeepsTheOldPageUntilFullyDarkAndFocusesNothingMeanwhile) {
   UiPageManager* m = LoadTwoPages();
   m->ChangePage("PAGE_A", 0);
