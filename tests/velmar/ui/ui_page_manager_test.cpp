@@ -267,6 +267,28 @@ TEST_F(UiPageManagerTest, StylusClicksReleasesOutsideAndSlidingOff) {
   EXPECT_EQ(m->OnPointer(InputKeyDown, 300, 5), nullptr);
 }
 
+// A picture that takes no focus runs its command on the press already, and once more on the release.
+TEST_F(UiPageManagerTest, AnElementWithoutFocusRunsItsCommandOnPressAndOnRelease) {
+  std::string picture = PutSprite("pic", 40, 20, 1);
+  UiWriter ui;
+  ui.Section("PAGE_S").Picture("SPRITE", "s", picture, 10, 10, 0, "fade").Picture("BUTTON", "b", picture, 10, 50, 0);
+  ui.Section("fade").At("0", "SETALPHA", {UiQ("b"), "7"});
+  UiPageManager* m = LoadUi(ui.Text());
+  m->ChangePage("PAGE_S", 0);
+  UiElement* s = m->FindElement("s");
+  UiElement* b = m->FindElement("b");
+  EXPECT_EQ(m->OnPointer(InputPenDown, 15, 15), s);
+  EXPECT_EQ(m->scriptRunning, 1);
+  m->Update();
+  EXPECT_EQ(b->sprite->alpha, 7);
+  EXPECT_EQ(m->scriptRunning, 0);
+  b->sprite->SetAlpha(32);
+  EXPECT_EQ(m->OnPointer(InputPenUp, 15, 15), s);
+  EXPECT_EQ(m->scriptRunning, 1);
+  m->Update();
+  EXPECT_EQ(b->sprite->alpha, 7);
+}
+
 TEST_F(UiPageManagerTest, ReturnPressesTheFocusedElementAndArrowsMoveTheFocus) {
   UiPageManager* m = LoadTwoPages();
   m->ChangePage("PAGE_B", 0);
