@@ -98,6 +98,23 @@ TEST_F(AppShellTest, StartsTheEngine100msAfterTheWindowAndShutsItDownOnClose) {
   EXPECT_EQ(HeadlessFullScreenFlags(), 0x2Au);
 }
 
+// Both clocks of the current screen run: an update every 20 ms and a tick every 100 ms.
+TEST_F(AppShellTest, UpdatesRunEvery20msAndTicksEvery100ms) {
+  uint32_t t0 = HeadlessTime();
+  int32_t updates[2] = {-1, -1}, ticks[2] = {-1, -1};
+  // Clocks started at t0 + 100: steps fall on t0 + 105, 125, ... and ticks on t0 + 105, 205, ..., never on
+  // the two times looked at.
+  for (int i = 0; i < 2; ++i) {
+    HeadlessScriptCall(t0 + 300 + 500 * i, [&, i] {
+      updates[i] = gTestGame.first->updates;
+      ticks[i] = gTestGame.first->ticks;
+    });
+  }
+  Run(t0 + 1000);
+  EXPECT_EQ(updates[1] - updates[0], 500 / 20);
+  EXPECT_EQ(ticks[1] - ticks[0], 500 / 100);
+}
+
 // The catch-up table of the fixed-step clock, driven by one frame-timer message at a known time.
 TEST_F(AppShellTest, UpdateClockCatchesUpAtMost2000msAndRendersOnlyWhenAStepRan) {
   struct Case {
@@ -708,6 +725,51 @@ TEST_F(AppShellTest, KeyMessagesReachTheScreenTurnedAndAsGameKeys) {
       EXPECT_EQ(held[i], 1u << k.gameKey) << "key " << std::hex << k.vk;
     }
   }
+}
+
+// Losing the focus closes the button input; getting it back opens it again, shows the window and marks the
+// whole first scene, so that the next frame redraws everything.
+TEST_F(AppShellTest, FocusLossClosesTheButtonsAndTheReturnRedrawsTheFirstScene) {
+  uint32_t t0 = HeadlessTime();
+  Scene* scene = nullptr;
+  HeadlessScriptCall(t0 + 250, [&] { scene = gTestGame.first->CreateScene(); });
+  HeadlessScriptFocusLost(t0 + 300);
+  bool inputWhileLost = true, cleanWhileLost = false, inputAfter = false;
+  int32_t areaAfter = -1;
+  HeadlessScriptCall(t0 + 400, [&] {
+    inputWhileLost = HeadlessInputOpen();
+    scene->ResetDirty();
+    cleanWhileLost = scene->dirtyGrid.IsClean();
+  });
+  HeadlessScriptFocusRegained(t0 + 900);
+  HeadlessScriptCall(t0 + 900, [&] {
+    inputAfter = HeadlessInputOpen();
+    areaAfter = scene->dirtyGrid.DirtyArea();
+  });
+  Run(t0 + 1000);
+  EXPECT_FALSE(inputWhileLost);
+  EXPECT_TRUE(cleanWhileLost);
+  EXPECT_TRUE(inputAfter);
+  EXPECT_GE(areaAfter, BackBufferWidth * BackBufferHeight);
+}
+
+// A key that the key map turns into 0x84 passes the translation but reaches no screen, and holds no key.
+TEST_F(AppShellTest, KeyMappedToTheHiddenCodeReachesNoScreen) {
+  {
+    std::ofstream map(dir_ / "VLkeymap.txt");
+    map << "[HEADLESS]\nkey = 0, 0, 193, 132, 0\n";  // VK_APP1 becomes 0x84
+  }
+  uint32_t t0 = HeadlessTime();
+  uint32_t held = 1;
+  HeadlessScriptKey(t0 + 300, VK_APP1, true);
+  HeadlessScriptCall(t0 + 301, [&] { held = gCurrentScreen->heldKeys; });
+  HeadlessScriptKey(t0 + 302, VK_APP1, false);
+  HeadlessScriptKey(t0 + 310, VK_RETURN, true);
+  Run(t0 + 400);
+  const std::vector<const ShellEvent*> seen = InputEvents();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0]->what, "FIRSTSCREEN.Key(1,6,13)");
+  EXPECT_EQ(held, 0u);
 }
 
 }  // namespace
