@@ -47,7 +47,8 @@ TEST_F(AppShellTest, StylusMessagesReachTheScreenCapturedAndInBackBufferCoordina
   };
   const Case cases[] = {
       // Counter-clockwise: x' = y, y' = 239 - x.
-      {"portrait counter-clockwise", HeadlessProfile(), 0, {{10, 20}, {30, 40}, {50, 60}}, {{20, 229}, {40, 209}, {60, 189}}},
+      {"portrait counter-clockwise", HeadlessProfile(), 0,
+       {{10, 20}, {30, 40}, {50, 60}}, {{20, 229}, {40, 209}, {60, 189}}},
       // Clockwise: x' = 319 - y, y' = x.
       {"portrait clockwise", HeadlessProfile(), 2, {{10, 20}, {30, 40}, {50, 60}}, {{299, 10}, {279, 30}, {259, 50}}},
       // The VGA screen is halved first.
@@ -90,7 +91,8 @@ TEST_F(AppShellTest, KeyMessagesReachTheScreenTurnedAndAsGameKeys) {
     std::vector<Key> keys;
   };
   const Case cases[] = {
-      {OrientationCounterClockwise, {{VK_LEFT, GameKeyDown, 0x28}, {0x26, GameKeyLeft, 0x25}, {VK_APP1, GameKeyApp1, 0xC1}}},
+      {OrientationCounterClockwise,
+       {{VK_LEFT, GameKeyDown, 0x28}, {0x26, GameKeyLeft, 0x25}, {VK_APP1, GameKeyApp1, 0xC1}}},
       {OrientationClockwise, {{VK_LEFT, GameKeyUp, 0x26}, {0x28, GameKeyLeft, 0x25}, {VK_RETURN, GameKeyReturn, 0x0D}}},
       {OrientationHalfTurn, {{VK_LEFT, GameKeyRight, 0x27}, {0x26, GameKeyDown, 0x28}}},
       {OrientationNone, {{VK_LEFT, GameKeyLeft, 0x25}, {0x27, GameKeyRight, 0x27}}},

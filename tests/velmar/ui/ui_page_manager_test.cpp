@@ -96,18 +96,21 @@ TEST_F(UiPageManagerTest, EveryTransitionPlacesBothPagesOnEachStep) {
   };
   auto expected = [&](int32_t effect, int32_t k) {
     State s{0, 0, 0, 0, 1, 1, 1, 32, 32, 0, -1, -1, -1, -1, -1};
+    auto halves = [&s](int32_t fx, int32_t fy, int32_t sx, int32_t sy, int32_t inB) {
+      s.firstX = fx, s.firstY = fy, s.secondX = sx, s.secondY = sy, s.halvesInB = inB;
+    };
     const int32_t d = 12 * k;
     switch (effect) {
-      case 1: s.inScene = 0; s.fade = 3 * k; break;
-      case 2: s.inAlpha = k; s.outAlpha = 32 - k; break;
-      case 3: s.inX = w - d; s.outX = -d; break;
-      case 4: s.inX = -w + d; s.outX = d; break;
-      case 5: s.inY = h - d; s.outY = -d; break;
-      case 6: s.inY = -h + d; s.outY = d; break;
-      case 7: s.inVisible = 0; s.firstX = -w / 2 + d; s.firstY = 0; s.secondX = w - d; s.secondY = 0; s.halvesInB = 0; break;
-      case 8: s.inVisible = 0; s.firstX = 0; s.firstY = -h / 2 + d; s.secondX = 0; s.secondY = h - d; s.halvesInB = 0; break;
-      case 9: s.outScene = 0; s.firstX = -d; s.firstY = 0; s.secondX = w / 2 + d; s.secondY = 0; s.halvesInB = 1; break;
-      case 10: s.outScene = 0; s.firstX = 0; s.firstY = -d; s.secondX = 0; s.secondY = h / 2 + d; s.halvesInB = 1; break;
+      case 1: s.inScene = 0, s.fade = 3 * k; break;
+      case 2: s.inAlpha = k, s.outAlpha = 32 - k; break;
+      case 3: s.inX = w - d, s.outX = -d; break;
+      case 4: s.inX = -w + d, s.outX = d; break;
+      case 5: s.inY = h - d, s.outY = -d; break;
+      case 6: s.inY = -h + d, s.outY = d; break;
+      case 7: s.inVisible = 0, halves(-w / 2 + d, 0, w - d, 0, 0); break;
+      case 8: s.inVisible = 0, halves(0, -h / 2 + d, 0, h - d, 0); break;
+      case 9: s.outScene = 0, halves(-d, 0, w / 2 + d, 0, 1); break;
+      case 10: s.outScene = 0, halves(0, -d, 0, h / 2 + d, 1); break;
     }
     return s;
   };
