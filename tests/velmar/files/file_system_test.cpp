@@ -288,6 +288,11 @@ TEST_F(FileSystemTest, AFailedSaveKeepsThePreviousFile) {
   ASSERT_EQ(mkdir((dir_ + "/settings.dat").c_str(), 0755), 0);
   EXPECT_EQ(gFileSystem->WriteWholeFile(u"settings.dat", "volumes", 7, 0), FileResultFailed);
   EXPECT_FALSE(Exists("settings.dat.tmp"));
+  // The contents cannot be written (none given): the temporary file never replaces the old one.
+  WriteReal("profile.dat", "old career");
+  EXPECT_EQ(gFileSystem->WriteWholeFile(u"profile.dat", nullptr, 9, 0), FileResultFailed);
+  EXPECT_EQ(ReadReal("profile.dat"), "old career");
+  EXPECT_FALSE(Exists("profile.dat.tmp"));
 }
 
 TEST_F(FileSystemTest, BufferedReaderRefillsAndReadsZerosPastTheEnd) {
