@@ -2,6 +2,8 @@
 // pitches (negative ones too) and guard bands, and the shell's full-screen call.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cstring>
 
 #include "device/device_facts.h"
@@ -68,6 +70,15 @@ TEST(DeviceFacts, RotationTestAndApplyThroughTheLookedUpFunction) {
   EXPECT_EQ(change(nullptr, &mode, nullptr, 0, nullptr), DISP_CHANGE_BADMODE);
   mode.dmSize = 100;
   EXPECT_EQ(change(nullptr, &mode, nullptr, CDS_TEST, nullptr), DISP_CHANGE_BADPARAM);
+  // Both quarter turns swap the metrics; the half turn does not.
+  mode.dmSize = sizeof mode;
+  for (const auto& [rotation, width] : {std::pair{DMDO_0, 240}, std::pair{DMDO_90, 320}, std::pair{DMDO_180, 240},
+                                        std::pair{DMDO_270, 320}}) {
+    mode.dmDisplayOrientation = rotation;
+    ASSERT_EQ(change(nullptr, &mode, nullptr, 0, nullptr), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), width) << rotation;
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 560 - width) << rotation;
+  }
 }
 
 TEST(DeviceFacts, RawFrameBufferEscape) {

@@ -2,6 +2,9 @@
 // kill-and-set frame timer on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "device/headless/headless.h"
 #include "tests/device/headless/window_recorder.h"
 
@@ -115,6 +118,23 @@ TEST_F(DeviceTimers, TimerProcAndThreadTimers) {
   EXPECT_EQ(procCalls, 3);
   EXPECT_TRUE(KillTimer(nullptr, id));
   EXPECT_FALSE(KillTimer(nullptr, id));
+}
+
+// The script runs by time, and events of one time in the order they were scripted: here registered out
+// of time order, two at each of two times.
+TEST_F(DeviceTimers, ScriptedEventsOfOneTimeKeepTheirOrder) {
+  uint32_t t0 = HeadlessTime();
+  std::vector<std::pair<char, uint32_t>> seen;
+  for (const auto& [name, at] : {std::pair{'a', 50u}, std::pair{'b', 20u}, std::pair{'c', 50u}, std::pair{'d', 20u},
+                                 std::pair{'e', 50u}}) {
+    const char n = name;
+    HeadlessScriptCall(t0 + at, [&seen, n] { seen.push_back({n, HeadlessTime()}); });
+  }
+  HeadlessSetTimeLimit(t0 + 100);
+  RunLoop();
+  const std::vector<std::pair<char, uint32_t>> want = {
+      {'b', t0 + 20}, {'d', t0 + 20}, {'a', t0 + 50}, {'c', t0 + 50}, {'e', t0 + 50}};
+  EXPECT_EQ(seen, want);
 }
 
 }  // namespace

@@ -107,4 +107,17 @@ TEST(ChooseDynamicBlend, AveragesOnlyTheGivenRectangle) {
   }
 }
 
+// The lowest bit of every channel counts: four pixels whose channels, widened to 8 bits (red 5 and blue 5
+// bits times 8, green 6 bits times 4), sum to exactly 4 x 3 x 128; losing any channel's lowest bit
+// (odd red 17 in one pixel, odd green 33 and odd blue 15 in two) would drop the average to 127.
+TEST(ChooseDynamicBlend, EveryBitOfEachChannelCounts) {
+  auto pixel = [](int r5, int g6, int b5) { return static_cast<uint16_t>(r5 << 11 | g6 << 5 | b5); };
+  // 16*8 + 33*4 + 15*8 = 380 twice, 16*8 + 32*4 + 16*8 = 384, 17*8 + 32*4 + 16*8 = 392: 1536 in all.
+  std::vector<uint16_t> pixels = {pixel(16, 33, 15), pixel(16, 33, 15), pixel(16, 32, 16), pixel(17, 32, 16)};
+  const DrawTarget target{16, 2, 4, reinterpret_cast<uint8_t*>(pixels.data()), 0, 0, 2, 2};
+  EXPECT_EQ(ChooseDynamicBlend(&target, Rect{0, 0, 2, 2}), BLT_DARKEN);
+  pixels[3] = pixel(16, 32, 16);  // 8 less: average 127
+  EXPECT_EQ(ChooseDynamicBlend(&target, Rect{0, 0, 2, 2}), BLT_LIGHTEN);
+}
+
 }  // namespace

@@ -320,6 +320,101 @@ TEST(MemAllocDeathTest, RefusedHeapRequestEndsTheProcess) {
       ::testing::ExitedWithCode(0), "\\[Not enough memory at 5\\]");
 }
 
+// Sizes of the system heap calls the allocator made while the recorder was in place (none refused).
+std::vector<uint32_t> gHeapSizes;
+bool RecordSize(uint32_t size) {
+  gHeapSizes.push_back(size);
+  return false;
+}
+
+// Takes class 0 chunks until the next request needs a new block.
+void ExhaustClassZero(std::vector<void*>* held) {
+  while (MemGetPoolStats().freeCount[0] > 0) held->push_back(MemAlloc(16));
+}
+
+// Every new block of class 0 costs its 8192-byte block and a free list 256 entries longer; the block table
+// (initially 128 entries) grows by 128 entries, bases first, when a new block would leave it with one free
+// entry or none: at 127 blocks, 255 blocks, ...
+TEST(MemAlloc, BlockTableGrowsBy128EntriesBeforeItFills) {
+  MemFree(MemAlloc(1));
+  std::vector<void*> held;
+  const int32_t start = MemGetPoolStats().blockCount;
+  // Grow past the next table growth and on to at least 147 blocks.
+  int32_t growthAt = 127;
+  while (growthAt < start) growthAt += 128;
+  const int32_t last = growthAt + 20 > 147 ? growthAt + 20 : 147;
+  int32_t tableGrowths = 0;
+  for (int32_t blocks = start; blocks < last; ++blocks) {
+    ExhaustClassZero(&held);
+    const uint32_t chunks = MemGetPoolStats().chunkCount[0];
+    gHeapSizes.clear();
+    {
+      HeapHookGuard guard(RecordSize);
+      held.push_back(MemAlloc(16));
+    }
+    std::vector<uint32_t> want = {256 * (16 + 16), static_cast<uint32_t>(sizeof(void*)) * (chunks + 256)};
+    if ((blocks + 1) % 128 == 0) {
+      const uint32_t entries = static_cast<uint32_t>(blocks + 1) + 128;  // 256, 384, ...
+      want.push_back(static_cast<uint32_t>(sizeof(void*)) * entries);
+      want.push_back(static_cast<uint32_t>(sizeof(uint32_t)) * entries);
+      ++tableGrowths;
+    }
+    ASSERT_EQ(gHeapSizes, want) << "growing from " << blocks << " blocks";
+    ASSERT_EQ(MemGetPoolStats().blockCount, blocks + 1);
+  }
+  EXPECT_EQ(tableGrowths, 1);
+  // Chunks of every block, those listed past the first 128 entries too, are found and given back.
+  for (void* p : held) ASSERT_EQ(MemPoolClassOf(p), 0);
+  for (void* p : held) MemFree(p);
+  MemPoolStats after = MemGetPoolStats();
+  EXPECT_EQ(after.freeCount[0], after.chunkCount[0]);
+}
+
+// Growing a pool refused twice: the free list (site 2), the block-base array (3) or the block-size array (4).
+// Each in a fresh process, where the pools and the table sizes are known.
+TEST(MemAllocDeathTest, RefusedPoolGrowthEndsWithItsSiteNumber) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    int site;
+    int32_t blocksFirst;  // class 0 grown until the pools hold this many blocks
+    uint32_t refusedSize;
+  } cases[] = {
+      {2, 8, static_cast<uint32_t>(sizeof(void*)) * 512},    // class 0's free list from 256 to 512 entries
+      {3, 127, static_cast<uint32_t>(sizeof(void*)) * 256},  // block bases from 128 to 256 entries
+      {4, 127, static_cast<uint32_t>(sizeof(uint32_t)) * 256},
+  };
+  static uint32_t refused = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.site);
+    refused = c.refusedSize;
+    EXPECT_EXIT(
+        {
+          HeadlessReset();
+          MemFree(MemAlloc(1));
+          std::vector<void*> held;
+          while (MemGetPoolStats().blockCount < c.blocksFirst) {
+            ExhaustClassZero(&held);
+            held.push_back(MemAlloc(16));
+          }
+          ExhaustClassZero(&held);
+          HeadlessReset();  // only this failure's texts
+          HeadlessSetExitHandler([](UINT code) {
+            std::vector<HeadlessMessageBox> boxes = HeadlessMessageBoxes();
+            std::string text = boxes.size() == 1 ? std::string(boxes[0].text.begin(), boxes[0].text.end()) : "";
+            std::u16string debug = HeadlessDebugOutput();
+            std::fprintf(stderr, "[%s][%s]\n", text.c_str(), std::string(debug.begin(), debug.end()).c_str());
+            std::_Exit(static_cast<int>(code));
+          });
+          MemSetHeapFailHook([](uint32_t size) { return size == refused; });
+          MemAlloc(16);
+          std::_Exit(3);  // not reached
+        },
+        ::testing::ExitedWithCode(0),
+        "\\[Not enough memory at " + std::to_string(c.site) + "\\]\\[Out of memory #" + std::to_string(c.site) +
+            "\n\\]");
+  }
+}
+
 // The first set-up is checked in a fresh process, where no pooled request has been made yet.
 TEST(MemAllocDeathTest, FirstPooledRequestCreatesAllEightPools) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

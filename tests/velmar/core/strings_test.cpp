@@ -53,4 +53,25 @@ TEST(Strings, CompareWithoutCase) {
   EXPECT_EQ(WideLength(u"hello"), 5u);
 }
 
+// Every ASCII letter folds, the first and the last too; the characters next to them ('@', '[', '`', '{')
+// and every other code compare as they are.
+TEST(Strings, CompareWithoutCaseFoldsExactlyTheAsciiLetters) {
+  for (int c = 1; c < 256; ++c) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const int other = letter ? (c ^ 0x20) : c;
+    const char a[2] = {static_cast<char>(c), 0}, b[2] = {static_cast<char>(other), 0};
+    const char16_t wa[2] = {static_cast<char16_t>(c), 0}, wb[2] = {static_cast<char16_t>(other), 0};
+    EXPECT_EQ(NarrowCompareNoCase(a, b), 0) << c;
+    EXPECT_EQ(WideCompareNoCase(wa, wb), 0) << c;
+    // A letter sorts by its lower-case form: after '[' to '`' (0x5B..0x60), before '{'.
+    const char16_t bracket[2] = {u'[', 0}, brace[2] = {u'{', 0};
+    if (letter) {
+      EXPECT_GT(WideCompareNoCase(wa, bracket), 0) << c;
+      EXPECT_LT(WideCompareNoCase(wa, brace), 0) << c;
+    }
+  }
+  EXPECT_NE(WideCompareNoCase(u"@", u"`"), 0);
+  EXPECT_NE(NarrowCompareNoCase("[", "{"), 0);
+}
+
 }  // namespace

@@ -222,6 +222,18 @@ TEST(Squeeze, ChannelValues) {
         }
 }
 
+// Output j of a group of four channel values: 3/4 of the outer and 1/4 of the inner neighbour for the
+// edges, half of each inner one for the middle, each share taken as whole sixty-fourths (thirds rounded
+// down) of the value scaled by 16 (32 in the middle), as the device's squeeze does.
+namespace {
+int SqueezedByHand(const int c[4], int j) {
+  auto third = [](int v) { return v / 3; };
+  if (j == 0) return (48 * c[0] + 3 * third(16 * c[1])) / 64;
+  if (j == 1) return (3 * third(32 * c[1]) + 3 * third(32 * c[2])) / 64;
+  return (48 * c[3] + 3 * third(16 * c[2])) / 64;
+}
+}  // namespace
+
 // A squeezed rectangle writes three destination pixels for each group of four, packed from the three
 // channels, and nothing outside the widened columns.
 TEST(Squeeze, WritesWidenedGroupsOnly) {
@@ -235,11 +247,13 @@ TEST(Squeeze, WritesWidenedGroupsOnly) {
         uint16_t want = kUntouched | kUntouched << 8;
         if (y >= 10 && y < 12 && x >= 3 && x < 6) {
           const Rgb565* p = &picture[y * W + 4];
-          int r[3], g[3], b[3];
-          SqueezeChannel(p[0] >> 11, p[1] >> 11, p[2] >> 11, p[3] >> 11, r);
-          SqueezeChannel(p[0] >> 5 & 63, p[1] >> 5 & 63, p[2] >> 5 & 63, p[3] >> 5 & 63, g);
-          SqueezeChannel(p[0] & 31, p[1] & 31, p[2] & 31, p[3] & 31, b);
-          want = static_cast<uint16_t>(r[x - 3] << 11 | g[x - 3] << 5 | b[x - 3]);
+          const int j = x - 3;
+          auto channel = [&](int shift, int mask) {
+            int c[4];
+            for (int k = 0; k < 4; ++k) c[k] = p[k] >> shift & mask;
+            return SqueezedByHand(c, j);
+          };
+          want = static_cast<uint16_t>(channel(11, 31) << 11 | channel(5, 63) << 5 | channel(0, 31));
         }
         ASSERT_EQ(frame.At(x, y), want) << layout.name << " at " << x << ", " << y;
       }

@@ -353,6 +353,11 @@ TEST_F(FileSystemTest, AFailedSaveKeepsThePreviousFile) {
   ASSERT_EQ(mkdir((dir_ + "/settings.dat").c_str(), 0755), 0);
   EXPECT_EQ(gFileSystem->WriteWholeFile(u"settings.dat", "volumes", 7, 0), FileResultFailed);
   EXPECT_EQ(FilesBeside("settings.dat"), std::vector<std::string>{"settings.dat"});
+  // The contents cannot be written (none given): the temporary file never replaces the old one.
+  WriteReal("profile.dat", "old career");
+  EXPECT_EQ(gFileSystem->WriteWholeFile(u"profile.dat", nullptr, 9, 0), FileResultFailed);
+  EXPECT_EQ(ReadReal("profile.dat"), "old career");
+  EXPECT_EQ(FilesBeside("profile.dat"), std::vector<std::string>{"profile.dat"});
 }
 
 TEST_F(FileSystemTest, BufferedReaderRefillsAndReadsZerosPastTheEnd) {

@@ -182,6 +182,45 @@ TEST(ZipReader, SignatureTooCloseToTheEndIsNotTakenForTheEndRecord) {
   EXPECT_EQ(ZipReader::OpenMemory(bare, sizeof bare), nullptr);
 }
 
+// The end record is the last signature with a whole record after it: an entry's data that holds the
+// signature and 18 more bytes earlier in the file is not taken for it.
+TEST(ZipReader, TheLastEndSignatureIsTheEndRecord) {
+  ZipWriter w;
+  w.AddStored("fake.bin", std::string("PK\x05\x06", 4) + std::string(18, '\0') + "tail");
+  w.AddStored("a.txt", "abc");
+  std::vector<uint8_t> zip = w.Finish();
+  ZipReader* reader = ZipReader::OpenMemory(zip.data(), static_cast<uint32_t>(zip.size()));
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->EntryCount(), 2u);
+  EXPECT_EQ(ReadEntryNamed(reader, "a.txt"), "abc");
+  ZipReader::Close(reader);
+}
+
+// An entry's data begins after its local header, name and extra field, with the extra field's length as
+// the central directory gives it.
+TEST(ZipReader, EntryDataFollowsTheExtraField) {
+  const std::string name = "x.txt", extra = std::string("\x55\x54\x05\x00\x01zzzz", 9), data = "payload";
+  std::vector<uint8_t> zip;
+  auto put = [&](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) zip.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  };
+  auto text = [&](const std::string& t) { zip.insert(zip.end(), t.begin(), t.end()); };
+  const uint32_t size = static_cast<uint32_t>(data.size());
+  put(0x04034B50u, 4), put(10, 2), put(0, 2), put(0, 2), put(0, 4), put(0, 4), put(size, 4), put(size, 4);
+  put(static_cast<uint32_t>(name.size()), 2), put(static_cast<uint32_t>(extra.size()), 2), text(name), text(extra);
+  text(data);
+  const uint32_t directory = static_cast<uint32_t>(zip.size());
+  put(0x02014B50u, 4), put(20, 2), put(10, 2), put(0, 2), put(0, 2), put(0, 4), put(0, 4), put(size, 4), put(size, 4);
+  put(static_cast<uint32_t>(name.size()), 2), put(static_cast<uint32_t>(extra.size()), 2), put(0, 2), put(0, 2);
+  put(0, 2), put(0, 4), put(0, 4), text(name), text(extra);
+  const uint32_t directorySize = static_cast<uint32_t>(zip.size()) - directory;
+  put(0x06054B50u, 4), put(0, 2), put(0, 2), put(1, 2), put(1, 2), put(directorySize, 4), put(directory, 4), put(0, 2);
+  ZipReader* reader = ZipReader::OpenMemory(zip.data(), static_cast<uint32_t>(zip.size()));
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(ReadEntryNamed(reader, "x.txt"), data);
+  ZipReader::Close(reader);
+}
+
 TEST(ZipReader, OpeningASecondEntryEndsTheFirst) {
   ZipWriter w;
   w.AddDeflated("a.txt", Pattern(30000, 2));

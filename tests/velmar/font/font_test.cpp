@@ -175,6 +175,9 @@ TEST_F(FontTest, AlignmentCentresAndJustifies) {
   ASSERT_EQ(Load(Glyphs("ab", {10, 6})), 1);
   Image* centred = Render(u"a\nb", TextNoWrap, TextAlignCenter);
   EXPECT_EQ(Row(centred, 4, 0), "..gggggg....");  // (10 - 6) / 2 = 2
+  ASSERT_EQ(Load(Glyphs("ac", {10, 5})), 1);
+  Image* odd = Render(u"a\nc", TextNoWrap, TextAlignCenter);
+  EXPECT_EQ(Row(odd, 4, 0).substr(0, 8), "..ggggg.");  // (10 - 5) / 2 = 2, rounded down
 
   // Justify: two spaces, the line 7 pixels short of the wrap: 3 extra at the first space, 4 at the second.
   FontSpec spec = Glyphs("x A", {1, 1, 2});  // 'x' 1 wide, space 1 wide, 'A' 2 wide

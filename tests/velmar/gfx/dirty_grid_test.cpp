@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -84,6 +86,22 @@ TEST(DirtyGrid, MarkAllGivesOneRectangle) {
   EXPECT_EQ(list.rects[0].right, 320);
   EXPECT_EQ(list.rects[0].bottom, 240);
   EXPECT_EQ(grid.DirtyArea(), 1024 * 80);
+}
+
+// The grid of an owner whose edges are no multiple of 32 cells reaches past it on the right and at the
+// bottom; the rectangles end at the bounds all the same.
+TEST(DirtyGrid, RectanglesEndAtTheBoundsOnEveryExtent) {
+  for (const auto& [w, h] : {std::pair{300, 200}, std::pair{320, 240}, std::pair{17, 5}, std::pair{641, 97}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    DirtyGrid grid = GridFor(w, h);
+    grid.MarkAll();
+    DirtyRectList list;
+    ASSERT_EQ(grid.GetRects(&list, Rect{0, 0, w, h}), 1);
+    EXPECT_EQ(list.rects[0].left, 0);
+    EXPECT_EQ(list.rects[0].top, 0);
+    EXPECT_EQ(list.rects[0].right, w);
+    EXPECT_EQ(list.rects[0].bottom, h);
+  }
 }
 
 TEST(DirtyGrid, BandsOfEqualRows) {

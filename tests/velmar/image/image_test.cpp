@@ -173,6 +173,9 @@ TEST(ConvertColor, EffectsAndLayouts) {
   const Case cases[] = {
       {LoadOutput565, 255, 0, 255, 0xF81F},
       {LoadOutput565 | LoadGrayscale, 200, 100, 0, Expect565(100, 100, 100)},
+      // Green counts twice: (0 + 2 * 200 + 0) / 4 = 100, where an even mean would give 66.
+      {LoadOutput565 | LoadGrayscale, 0, 200, 0, Expect565(100, 100, 100)},
+      {LoadOutput565 | LoadGrayscale, 30, 0, 0, Expect565(7, 7, 7)},  // 30 / 4 truncated, not rounded to 8
       {LoadOutput565 | LoadInvert, 200, 100, 0, Expect565(55, 155, 255)},
       {LoadOutput565 | LoadNoRed | LoadNoBlue, 200, 100, 50, Expect565(0, 100, 0)},
       {LoadOutput565 | LoadNoGreen, 200, 100, 50, Expect565(200, 0, 50)},

@@ -7,6 +7,7 @@
 
 #include "tests/support/memory_file_source.h"
 #include "tools/format_writers/ini_writer.h"
+#include "velmar/core/mem_alloc.h"
 #include "velmar/files/file_system.h"
 #include "velmar/gfx/sprite_def.h"
 
@@ -169,6 +170,44 @@ TEST(IniDocument, NamedConstantsByHash) {
   IniDocument plain;
   plain.Parse("a = ALPHA_PIXEL\n");
   EXPECT_EQ(Int(plain, "a"), 0);
+}
+
+// Names joined by '|' are OR-ed, so a flag named twice or flags that overlap count once.
+TEST(IniDocument, NamedConstantListsAreOredNotAdded) {
+  IniDocument doc;
+  doc.AddConstant("Low", 0x3);
+  doc.AddConstant("One", 0x1);
+  doc.Parse("a = One|One\nb = Low | One\nc = Low|One|Low\n");
+  EXPECT_EQ(Int(doc, "a"), 0x1);
+  EXPECT_EQ(Int(doc, "b"), 0x3);
+  EXPECT_EQ(Int(doc, "c"), 0x3);
+}
+
+// A value stored for an index the key already holds is dropped; the first one stays, and its string is
+// the document's own.
+TEST(IniDocument, SecondValueForAnIndexIsDropped) {
+  IniDocument doc;
+  doc.Parse("[S]\nk = 5, \"first\"\n");
+  auto intValue = [](uint8_t index, int32_t v) {
+    IniValue value{};
+    value.index = index;
+    value.type = IniTypeInteger;
+    value.integer = v;
+    return value;
+  };
+  doc.SetValue("S", 0, "k", intValue(0, 9));
+  IniValue text{};
+  text.index = 1;
+  text.type = IniTypeString;
+  text.string = MemStrDup("second");  // freed by the document when dropped
+  doc.SetValue("S", 0, "k", text);
+  doc.SetValue("S", 0, "k", intValue(2, 7));
+  IniKey* key = doc.FindKey("S", 0, "k");
+  ASSERT_NE(key, nullptr);
+  ASSERT_EQ(key->values.count, 3);
+  EXPECT_EQ(IniKey::GetIntAt(key, -1, 0), 5);
+  EXPECT_STREQ(doc.GetString("", "k", "S", 0, 1), "first");
+  EXPECT_EQ(IniKey::GetIntAt(key, -1, 2), 7);
 }
 
 TEST(ParseFixed16, DecimalText) {

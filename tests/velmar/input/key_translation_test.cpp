@@ -171,8 +171,11 @@ TEST_F(KeyTranslation, PhTenDropsQuickSecondF4) {
   EXPECT_EQ(TranslateKey(kKeyDown, 0x73, 0), 0);
   HeadlessSetTime(1028);
   EXPECT_EQ(TranslateKey(kKeyDown, 0x73, 0), 0xC4);
-  // After a key-up the next 0x73 passes at once.
+  // After a key-up the next 0x73 passes at once, also when the key-up was the 0x73 that the window dropped.
   HeadlessSetTime(1030);
+  EXPECT_EQ(TranslateKey(kKeyUp, 0x73, 0), 0);
+  EXPECT_EQ(TranslateKey(kKeyDown, 0x73, 0), 0xC4);
+  HeadlessSetTime(1035);
   EXPECT_EQ(TranslateKey(kKeyUp, 0x72, 0), 0xC1);
   EXPECT_EQ(TranslateKey(kKeyDown, 0x73, 0), 0xC4);
   // A different last code lets 0x73 through within the window too.

@@ -27,6 +27,21 @@ std::vector<uint8_t> Picture(int32_t w = 16, int32_t h = 16, uint32_t color = 0x
   return WriteBmp(spec);
 }
 
+// Pooled chunks in use: a resource object, its name and its list entries all come from the pools, so a
+// destroyed resource gives its chunks back. The caches hold the records of their last 64 destroyed
+// resources for a while; SettleDestroyedRecords fills that hold with records of its own first, so that
+// every later destruction frees one record as it keeps one.
+int64_t PooledInUse() {
+  MemPoolStats stats = MemGetPoolStats();
+  int64_t inUse = 0;
+  for (int c = 0; c < MemClassCount; ++c) inUse += static_cast<int64_t>(stats.chunkCount[c]) - stats.freeCount[c];
+  return inUse;
+}
+
+void SettleDestroyedRecords() {
+  for (int i = 0; i < 64; ++i) gImageCache->Release(new Image);
+}
+
 std::string Sprite(const std::string& bmp) {
   SprSpec spec;
   spec.bmp = bmp;
@@ -220,12 +235,17 @@ TEST_F(ResourceCacheTest, DescriptionHoldsItsPictureAndReleasesItWhenDestroyed) 
 
 TEST_F(ResourceCacheTest, ReleaseOfUnheldResourceDestroysItAndNullIsIgnored) {
   gImageCache->Release(nullptr);
-  Image* loose = DecodeImage(Picture().data(), static_cast<uint32_t>(Picture().size()), 0);
+  const std::vector<uint8_t> bmp = Picture();
+  SettleDestroyedRecords();
+  const int64_t before = PooledInUse();
+  Image* loose = DecodeImage(bmp.data(), static_cast<uint32_t>(bmp.size()), 0);
   ASSERT_NE(loose, nullptr);
+  EXPECT_GT(PooledInUse(), before);
   gImageCache->AddRef(loose);  // not held: nothing
   EXPECT_EQ(gImageCache->entries.count, 0);
-  gImageCache->Release(loose);  // destroyed here; LeakSanitizer would report it otherwise
+  gImageCache->Release(loose);  // destroyed here
   EXPECT_EQ(gImageCache->entries.count, 0);
+  EXPECT_EQ(PooledInUse(), before);
 }
 
 TEST_F(ResourceCacheTest, SecondReleaseOfDestroyedResourceIsIgnored) {
@@ -289,9 +309,19 @@ TEST_F(ResourceCacheTest, ClearingTheListsEmptiesBothCachesAndLateReleaseIsSafe)
 TEST_F(ResourceCacheTest, DestroyingACacheDestroysWhatItStillHolds) {
   files_->Put("held.spr", Sprite("held.bmp"));
   files_->Put("held.bmp", Picture());
+  SettleDestroyedRecords();
+  const int64_t before = PooledInUse();
   ASSERT_NE(gSpriteDefCache->Acquire(u"held.spr", 0, 1), nullptr);
   ASSERT_NE(gImageCache->Acquire(u"held.bmp", 0, 1), nullptr);
-  // TearDown deletes both caches; LeakSanitizer checks that nothing is left.
+  EXPECT_GT(PooledInUse(), before);
+  // The engine's order of destruction, then two empty caches again: back where the test started.
+  delete gSpriteDefCache;
+  delete gImageCache;
+  gImageCache = new ImageCache;
+  gImageCache->fileSystem = fileSystem_;
+  gSpriteDefCache = new SpriteDefCache;
+  gSpriteDefCache->fileSystem = fileSystem_;
+  EXPECT_EQ(PooledInUse(), before);
 }
 
 }  // namespace

@@ -19,7 +19,11 @@ std::vector<std::string> gCalls;
 class RecordingScreen : public Screen {
  public:
   RecordingScreen(const char* screenName) : Screen(nullptr, screenName) {}
-  void Enter(int32_t param) override { gCalls.push_back(std::string(name) + ".Enter(" + std::to_string(param) + ")"); }
+  // A screen is already the current one when it is entered (its Enter may draw a frame).
+  void Enter(int32_t param) override {
+    gCalls.push_back(std::string(name) + ".Enter(" + std::to_string(param) + ")" +
+                     (gCurrentScreen == this ? "" : " while not current"));
+  }
   void Leave() override { gCalls.push_back(std::string(name) + ".Leave"); }
 };
 
@@ -139,8 +143,13 @@ class FrameScreen : public Screen {
  public:
   explicit FrameScreen(DisplaySurface* surface) : Screen(surface, "FRAMES") {}
   void BeforeDraw() override { presentsBefore = HeadlessEndDrawCount(); }
-  void AfterDraw() override { presentsAfter = HeadlessEndDrawCount(); }
+  // The scenes' own grids are clean again by then, so that what AfterDraw changes shows in the next frame.
+  void AfterDraw() override {
+    presentsAfter = HeadlessEndDrawCount();
+    scenesCleanAfter = FirstScene() != nullptr && FirstScene()->dirtyGrid.IsClean();
+  }
   int presentsBefore = -1, presentsAfter = -1;
+  bool scenesCleanAfter = false;
 };
 
 // Device pixels of the GAPI frame buffer that hold the value.
@@ -186,6 +195,7 @@ TEST_F(ScreenTest, RenderFramePresentsChangesAndTheWholePictureEvery200thFrame) 
       EXPECT_EQ(DevicePixelsOf(c.layerColor), c.shownPixels);
       EXPECT_EQ(DevicePixelsOf(kUntouched), kAll - c.shownPixels);
       EXPECT_EQ(screen.presentsAfter, screen.presentsBefore + 1);
+      EXPECT_TRUE(screen.scenesCleanAfter);
     }
     gCurrentScreen = nullptr;
   }

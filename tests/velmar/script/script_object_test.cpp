@@ -249,7 +249,7 @@ TEST_F(ScriptObjectTest, AutoZFollowsY) {
 TEST_F(ScriptObjectTest, ChannelsReachTheSprite) {
   ScriptObject* object = Run("[MAIN]\n0 = SET, SPRITE, \"ball.spr\"\n0 = SET, ALPHA, 12\n0 = SET, ROTATE, 45\n"
                              "0 = SET, PHASE, 3\n0 = SET, COLOR, 0xFF\n0 = SET, MOUSE, SCRIPT, \"x\"\n"
-                             "0 = SET, ALPHA, 40\n0 = INPUTON\n0 = START, SPARKS\n");
+                             "0 = SET, ALPHA, 40\n0 = INPUTON\n0 = START, SPARKS\n1 = SET, ALPHA, 261\n");
   screen->Update();
   // The second ALPHA line wins; levels above opaque are shown opaque.
   EXPECT_EQ(object->alpha.value, 40 * 65536);
@@ -257,6 +257,9 @@ TEST_F(ScriptObjectTest, ChannelsReachTheSprite) {
   EXPECT_EQ(object->sprite->angle, 45 * 65536);
   EXPECT_EQ(object->phase.value, 3 * 65536);
   EXPECT_EQ(object->sprite->frame, 0);
+  // The sprite takes the low byte of the level: 261 shows as 5.
+  screen->Update();
+  EXPECT_EQ(object->sprite->alpha, 5);
 }
 
 TEST_F(ScriptObjectTest, AnimationLinesNeedASprite) {

@@ -13,6 +13,7 @@
 #include "device/message_box.h"
 #include "device/process.h"
 #include "device/window_messages.h"
+#include "tests/velmar/shell/app_shell_fixture.h"
 #include "tests/velmar/shell/shell_fixture.h"
 #include "velmar/files/file_system.h"
 #include "velmar/gfx/scene.h"
@@ -25,60 +26,6 @@
 
 namespace {
 
-class AppShellTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetShellState();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("quimbel_shell_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    ASSERT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  void Start(const HeadlessProfile& profile) {
-    ResetShellState(profile);
-    ASSERT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
-  }
-  // Runs the whole program; a close is posted at closeAt unless something else ends it first.
-  int Run(uint32_t closeAt) {
-    if (closeAt != 0) {
-      HeadlessScriptCall(closeAt, [] { PostMessageW(gMainWindow, WM_CLOSE, 0, 0); });
-    }
-    HeadlessSetTimeLimit(HeadlessTime() + 60000);
-    return WinMainBody(GetModuleHandleW(nullptr), nullptr, nullptr, 0);
-  }
-  // Runs a program that is expected to end through ExitProcess; returns the exit code.
-  UINT RunToExit(uint32_t limitAfter) {
-    HeadlessSetTimeLimit(HeadlessTime() + limitAfter);
-    try {
-      WinMainBody(GetModuleHandleW(nullptr), nullptr, nullptr, 0);
-    } catch (const HeadlessExit& exit) {
-      // The process would be gone: give back what the run left behind.
-      PowerWatcher::Stop();
-      if (gFileSystem != nullptr) EngineShutdown();
-      return exit.code;
-    }
-    ADD_FAILURE() << "the program did not exit";
-    return 0xFFFFFFFF;
-  }
-  std::string ReadFile(const char* name) {
-    std::ifstream in(dir_ / name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  uint32_t TimeOf(const std::string& what) {
-    for (const ShellEvent& e : gShellEvents) {
-      if (e.what == what) return e.time;
-    }
-    return 0;
-  }
-
-  std::filesystem::path dir_;
-};
 
 TEST_F(AppShellTest, StartsTheEngine100msAfterTheWindowAndShutsItDownOnClose) {
   uint32_t t0 = HeadlessTime();
@@ -95,6 +42,23 @@ TEST_F(AppShellTest, StartsTheEngine100msAfterTheWindowAndShutsItDownOnClose) {
   EXPECT_GE(CountEvents("FIRSTSCREEN.Frame"), 40);
   EXPECT_LE(CountEvents("FIRSTSCREEN.Frame"), 46);
   EXPECT_EQ(HeadlessFullScreenFlags(), 0x2Au);
+}
+
+// Both clocks of the current screen run: an update every 20 ms and a tick every 100 ms.
+TEST_F(AppShellTest, UpdatesRunEvery20msAndTicksEvery100ms) {
+  uint32_t t0 = HeadlessTime();
+  int32_t updates[2] = {-1, -1}, ticks[2] = {-1, -1};
+  // Clocks started at t0 + 100: steps fall on t0 + 105, 125, ... and ticks on t0 + 105, 205, ..., never on
+  // the two times looked at.
+  for (int i = 0; i < 2; ++i) {
+    HeadlessScriptCall(t0 + 300 + 500 * i, [&, i] {
+      updates[i] = gTestGame.first->updates;
+      ticks[i] = gTestGame.first->ticks;
+    });
+  }
+  Run(t0 + 1000);
+  EXPECT_EQ(updates[1] - updates[0], 500 / 20);
+  EXPECT_EQ(ticks[1] - ticks[0], 500 / 100);
 }
 
 // The catch-up table of the fixed-step clock, driven by one frame-timer message at a known time.
@@ -130,9 +94,12 @@ TEST_F(AppShellTest, ClockStartsRightAfterASmallDeviceTickCount) {
   HeadlessProfile profile;
   profile.startTime = 10;  // a device just switched on: "now - 2000" would wrap
   Start(profile);
+  int32_t updatesAt500 = -1, updatesAt700 = -1;
+  HeadlessScriptCall(500, [&] { updatesAt500 = gTestGame.first->updates; });
+  HeadlessScriptCall(700, [&] { updatesAt700 = gTestGame.first->updates; });
   Run(900);
-  // Every update is 20 ms apart: no reset to a single step on each message.
-  EXPECT_GE(gShellEvents.size(), 1u);
+  // Every update is 20 ms apart: no reset to a single step on each 5 ms message.
+  EXPECT_EQ(updatesAt700 - updatesAt500, 200 / 20);
   EXPECT_GE(CountEvents("FIRSTSCREEN.Frame"), 35);
   EXPECT_LE(CountEvents("FIRSTSCREEN.Frame"), 40);
 }
@@ -183,16 +150,24 @@ TEST_F(AppShellTest, InactiveWindowRunsNoStepsAndCatchesUpWhenTheFocusReturns) {
   EXPECT_EQ(fullScreenWhileInactive, 0);
   EXPECT_EQ(CountEvents("FocusLost"), 1);
   EXPECT_EQ(CountEvents("FocusRegained"), 1);
-  // The manager hears of the return before the window is shown again.
-  uint32_t shownAt = 0;
-  for (const HeadlessCall& call : HeadlessCalls()) {
-    if (call.name == "ShowWindow" && call.time >= t0 + 900) {
-      shownAt = call.time;
+  // The manager hears of the return before the window is shown again, in the same message.
+  const std::vector<HeadlessCall> calls = HeadlessCalls();
+  size_t shownIndex = calls.size();
+  for (size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].name == "ShowWindow" && calls[i].time >= t0 + 900) {
+      shownIndex = i;
       break;
     }
   }
-  EXPECT_EQ(TimeOf("FocusRegained"), t0 + 900);
-  EXPECT_EQ(shownAt, t0 + 900);
+  ASSERT_LT(shownIndex, calls.size());
+  EXPECT_EQ(calls[shownIndex].time, t0 + 900);
+  const ShellEvent* regained = nullptr;
+  for (const ShellEvent& e : gShellEvents) {
+    if (e.what == "FocusRegained") regained = &e;
+  }
+  ASSERT_NE(regained, nullptr);
+  EXPECT_EQ(regained->time, t0 + 900);
+  EXPECT_LE(regained->callsBefore, shownIndex);
 }
 
 // Hardware buttons may arrive as system keys; their release must clear the held bit again, or the game
@@ -590,5 +565,7 @@ TEST_F(AppShellTest, FaultInTheMessageLoopOutsideTheWindowProcedureShowsTheTextW
   EXPECT_NE(crash.find(": Exception 0xc0000094\n"), std::string::npos) << crash;
   EXPECT_EQ(crash.find("Profile stack:"), std::string::npos) << crash;  // only the window procedure reports
 }
+
+
 
 }  // namespace

@@ -17,6 +17,10 @@ int gQuitAfterUpdates = 0;
 
 namespace {
 void Record(const std::string& what) { gShellEvents.push_back({what, HeadlessTime()}); }
+// Copies the call log, so only for the rare events whose order among the device calls matters.
+void RecordAmongCalls(const std::string& what) {
+  gShellEvents.push_back({what, HeadlessTime(), HeadlessCalls().size()});
+}
 }  // namespace
 
 void RecordingScreen::Enter(int32_t param) {
@@ -39,18 +43,18 @@ void RecordingScreen::BeforeDraw() {
   Record(std::string(name) + ".Frame");
 }
 int32_t RecordingScreen::OnPointer(int32_t event, int32_t x, int32_t y) {
-  Record(std::string(name) + ".Pointer(" + std::to_string(event) + "," + std::to_string(x) + "," +
+  RecordAmongCalls(std::string(name) + ".Pointer(" + std::to_string(event) + "," + std::to_string(x) + "," +
          std::to_string(y) + ")");
   return 1;
 }
 int32_t RecordingScreen::OnKey(int32_t event, int32_t gameKey, int32_t virtualKey) {
-  Record(std::string(name) + ".Key(" + std::to_string(event) + "," + std::to_string(gameKey) + "," +
+  RecordAmongCalls(std::string(name) + ".Key(" + std::to_string(event) + "," + std::to_string(gameKey) + "," +
          std::to_string(virtualKey) + ")");
   return 1;
 }
 
-void RecordingManager::OnFocusLost() { Record("FocusLost"); }
-void RecordingManager::OnFocusRegained() { Record("FocusRegained"); }
+void RecordingManager::OnFocusLost() { RecordAmongCalls("FocusLost"); }
+void RecordingManager::OnFocusRegained() { RecordAmongCalls("FocusRegained"); }
 void RecordingManager::OnSuspend() { Record("Suspend"); }
 void RecordingManager::OnResume() { Record("Resume"); }
 

@@ -17,6 +17,9 @@ struct DisplaySurface;
 struct ShellEvent {
   std::string what;
   uint32_t time;
+  // For input and focus events: how many device calls were logged before it (orders the event among
+  // HeadlessCalls() of the same tick); 0 for the others.
+  size_t callsBefore = 0;
 };
 
 // What every test screen and manager of a run records, in order.

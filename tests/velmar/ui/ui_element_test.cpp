@@ -265,7 +265,9 @@ TEST_F(UiElementTest, BlendsChangeTheirValueForNUpdatesAndEndOnTheNext) {
   struct PositionCase {
     int32_t toX, toY, frames;
   };
-  const PositionCase positions[] = {{110, 20, 3}, {-7, 241, 7}, {11, 19, 10}, {10, 20, 1}};
+  // 311 / 9 in single precision is a hair above the exact third, enough to reach 321 after nine steps;
+  // in double precision the blend would end at 320.
+  const PositionCase positions[] = {{110, 20, 3}, {-7, 241, 7}, {11, 19, 10}, {10, 20, 1}, {321, 20, 9}};
   for (const PositionCase& c : positions) {
     SCOPED_TRACE(c.toX);
     e->Reset();
@@ -319,6 +321,13 @@ TEST_F(UiElementTest, BlendsChangeTheirValueForNUpdatesAndEndOnTheNext) {
     EXPECT_EQ(e->sprite->x, 10 + 10 - (20 * zoom >> 10) / 2);  // kept centred on the unzoomed picture
     EXPECT_EQ(e->sprite->y, 5 + 20 - (10 * zoom >> 10) / 2);
   }
+  // The zoomed size is truncated, never rounded: at 1110 the 20 x 10 picture is 21 x 10 (21.7 x 10.8).
+  e->Reset();
+  e->BlendZoom(1110, 1);
+  e->Update();
+  EXPECT_EQ(e->sprite->zoom, 1110);
+  EXPECT_EQ(e->sprite->x, 10 + 10 - 21 / 2);
+  EXPECT_EQ(e->sprite->y, 20 + 5 - 10 / 2);
   e->Reset();
   EXPECT_EQ(e->sprite->zoom, 1024);
   EXPECT_EQ(e->sprite->x, 10);

@@ -80,6 +80,72 @@ TEST_F(UiPageManagerTest, EveryTransitionTakesItsStepsAndEndsOnTheNewPage) {
   }
 }
 
+// Where the incoming page B and the outgoing page A stand after k steps of each effect, worked out from
+// the effect's own rule: scrolls move both layers 12 pixels a step from (scene size) and (0, 0); connects
+// bring the new page's halves in from outside the scene; breaks push the old page's halves out from where
+// they cover the new page.
+TEST_F(UiPageManagerTest, EveryTransitionPlacesBothPagesOnEachStep) {
+  const int32_t w = BackBufferWidth, h = BackBufferHeight;
+  struct State {
+    int32_t inX, inY, outX, outY;  // layers of B and A
+    int32_t inScene, outScene, inVisible;
+    int32_t inAlpha, outAlpha, fade;
+    int32_t firstX, firstY, secondX, secondY;  // the halves, -1 when there are none
+    int32_t halvesInB;                           // 1: the halves lie in B's layer, 0: in A's
+    bool operator==(const State&) const = default;
+  };
+  auto expected = [&](int32_t effect, int32_t k) {
+    State s{0, 0, 0, 0, 1, 1, 1, 32, 32, 0, -1, -1, -1, -1, -1};
+    auto halves = [&s](int32_t fx, int32_t fy, int32_t sx, int32_t sy, int32_t inB) {
+      s.firstX = fx, s.firstY = fy, s.secondX = sx, s.secondY = sy, s.halvesInB = inB;
+    };
+    const int32_t d = 12 * k;
+    switch (effect) {
+      case 1: s.inScene = 0, s.fade = 3 * k; break;
+      case 2: s.inAlpha = k, s.outAlpha = 32 - k; break;
+      case 3: s.inX = w - d, s.outX = -d; break;
+      case 4: s.inX = -w + d, s.outX = d; break;
+      case 5: s.inY = h - d, s.outY = -d; break;
+      case 6: s.inY = -h + d, s.outY = d; break;
+      case 7: s.inVisible = 0, halves(-w / 2 + d, 0, w - d, 0, 0); break;
+      case 8: s.inVisible = 0, halves(0, -h / 2 + d, 0, h - d, 0); break;
+      case 9: s.outScene = 0, halves(-d, 0, w / 2 + d, 0, 1); break;
+      case 10: s.outScene = 0, halves(0, -d, 0, h / 2 + d, 1); break;
+    }
+    return s;
+  };
+  for (int32_t effect = 1; effect <= 10; ++effect) {
+    UiPageManager* m = LoadTwoPages();
+    m->ChangePage("PAGE_A", 0);
+    SpriteLayer* a = m->FindPage("PAGE_A")->layer;
+    SpriteLayer* b = m->FindPage("PAGE_B")->layer;
+    m->ChangePage("PAGE_B", effect);
+    int32_t done = 0;
+    for (int32_t k : {0, 1, 5}) {
+      SCOPED_TRACE("effect " + std::to_string(effect) + " after " + std::to_string(k) + " steps");
+      for (; done < k; ++done) m->Update();
+      State seen{b->x, b->y, a->x, a->y, SceneHolds(b), SceneHolds(a), b->IsVisible() ? 1 : 0,
+                 b->alpha, a->alpha, m->fadeLayer->level, -1, -1, -1, -1, -1};
+      if (m->firstHalf != nullptr && m->secondHalf != nullptr) {
+        seen.firstX = m->firstHalf->x;
+        seen.firstY = m->firstHalf->y;
+        seen.secondX = m->secondHalf->x;
+        seen.secondY = m->secondHalf->y;
+        seen.halvesInB = m->firstHalf->layer == b && m->secondHalf->layer == b   ? 1
+                         : m->firstHalf->layer == a && m->secondHalf->layer == a ? 0
+                                                                                 : -2;
+      }
+      const State want = expected(effect, k);
+      EXPECT_EQ(seen, want) << "in " << seen.inX << "," << seen.inY << " out " << seen.outX << "," << seen.outY
+                            << " scene " << seen.inScene << seen.outScene << " visible " << seen.inVisible
+                            << " alpha " << seen.inAlpha << "/" << seen.outAlpha << " fade " << seen.fade
+                            << " halves " << seen.firstX << "," << seen.firstY << " " << seen.secondX << ","
+                            << seen.secondY << " in B " << seen.halvesInB;
+      EXPECT_EQ(m->transition, effect);
+    }
+  }
+}
+
 TEST_F(UiPageManagerTest, FadeKeepsTheOldPageUntilFullyDarkAndFocusesNothingMeanwhile) {
   UiPageManager* m = LoadTwoPages();
   m->ChangePage("PAGE_A", 0);
@@ -202,6 +268,28 @@ TEST_F(UiPageManagerTest, StylusClicksReleasesOutsideAndSlidingOff) {
   // A tap on nothing.
   EXPECT_EQ(m->OnPointer(InputPenDown, 300, 5), nullptr);
   EXPECT_EQ(m->OnPointer(InputKeyDown, 300, 5), nullptr);
+}
+
+// A picture that takes no focus runs its command on the press already, and once more on the release.
+TEST_F(UiPageManagerTest, AnElementWithoutFocusRunsItsCommandOnPressAndOnRelease) {
+  std::string picture = PutSprite("pic", 40, 20, 1);
+  UiWriter ui;
+  ui.Section("PAGE_S").Picture("SPRITE", "s", picture, 10, 10, 0, "fade").Picture("BUTTON", "b", picture, 10, 50, 0);
+  ui.Section("fade").At("0", "SETALPHA", {UiQ("b"), "7"});
+  UiPageManager* m = LoadUi(ui.Text());
+  m->ChangePage("PAGE_S", 0);
+  UiElement* s = m->FindElement("s");
+  UiElement* b = m->FindElement("b");
+  EXPECT_EQ(m->OnPointer(InputPenDown, 15, 15), s);
+  EXPECT_EQ(m->scriptRunning, 1);
+  m->Update();
+  EXPECT_EQ(b->sprite->alpha, 7);
+  EXPECT_EQ(m->scriptRunning, 0);
+  b->sprite->SetAlpha(32);
+  EXPECT_EQ(m->OnPointer(InputPenUp, 15, 15), s);
+  EXPECT_EQ(m->scriptRunning, 1);
+  m->Update();
+  EXPECT_EQ(b->sprite->alpha, 7);
 }
 
 TEST_F(UiPageManagerTest, ReturnPressesTheFocusedElementAndArrowsMoveTheFocus) {

@@ -132,6 +132,10 @@ TEST_F(UiScriptTest, CommandsChangeTheNamedElement) {
       {{"SETZOOM", UiQ("s"), "2048"}, 0, z2x, z2y, 32, 2048, 0},
       {{"BLENDZOOM", UiQ("s"), "2048", "2"}, 0, z2x, z2y, 32, 2048, 2},
       {{"BLENDZOOM", UiQ("s"), "2048", "0"}, 0, 10, 20, 32, 1024, 1},
+      // Blends to the value the element already has start nothing: no blend is active right after the line.
+      {{"BLENDZOOM", UiQ("s"), "1024", "5"}, 0, 10, 20, 32, 1024, 0},
+      {{"BLENDALPHA", UiQ("s"), "32", "5"}, 0, 10, 20, 32, 1024, 0},
+      {{"BLENDPOS", UiQ("s"), "10", "20", "5"}, 0, 10, 20, 32, 1024, 0},
       {{"SETALPHA", UiQ("nosuch"), "1"}, 0, 10, 20, 32, 1024, 0},
       {{"99", UiQ("s"), "1"}, 0, 10, 20, 32, 1024, 0},
   };
