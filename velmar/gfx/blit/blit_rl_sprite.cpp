@@ -67,8 +67,8 @@ struct RlPainter {
       if (n >= 8) {
         const BlitU16x8 v = BlitU16x8{} + s;
         int64_t i = 0;
-        for (; i + 8 <= n; i += 8) StoreU16x8(d + i, v);
-        if (i < n) StoreU16x8(d + n - 8, v);
+        for (; i + 8 <= n; i += 8) StoreLanes(d + i, v);
+        if (i < n) StoreLanes(d + n - 8, v);
       } else {
         for (int64_t i = 0; i < n; ++i) d[i] = s;
       }
