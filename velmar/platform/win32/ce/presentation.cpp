@@ -10,6 +10,7 @@
 #endif
 
 #include "device/gapi.h"
+#include "velmar/core/wide_lanes.h"
 #include "velmar/gfx/dirty_grid.h"
 #include "velmar/platform/win32/ce/display_surface.h"
 #include "velmar/platform/win32/ce/fatal_error.h"
@@ -105,10 +106,9 @@ void Block8(const uint8_t* from, uint8_t* to, ptrdiff_t columnStep, ptrdiff_t ro
 #endif
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-#define VELMAR_PRESENT_AVX2 1
-// The same with 16 x 16 blocks, for processors with AVX2 (chosen at run time).
-__attribute__((target("avx2"))) void Block16(const uint8_t* from, uint8_t* to, ptrdiff_t columnStep,
+#if defined(VELMAR_WIDE_LANES)
+// The same with 16 x 16 blocks, for processors with the wide kernels.
+VELMAR_WIDE_TARGET void Block16(const uint8_t* from, uint8_t* to, ptrdiff_t columnStep,
                                              ptrdiff_t rowStep) {
   __m256i r[16], a[16], b[16];
   for (int k = 0; k < 16; ++k) r[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k * columnStep));
@@ -138,17 +138,13 @@ __attribute__((target("avx2"))) void Block16(const uint8_t* from, uint8_t* to, p
   }
 }
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
 // Copies the part `r` of one tile in blocks of `size` pixels, and what does not fill a block in smaller
 // ones; below 8 pixels pixel by pixel.
 void CopyBlocks(const PixelView& source, const PixelView& destination, const Rect& r, int32_t size) {
-#if defined(VELMAR_PRESENT_AVX2)
-  if (size == 16 && !HasAvx2()) size = 8;
+#if defined(VELMAR_WIDE_LANES)
+  if (size == 16 && !gWideLanes) size = 8;
 #else
   if (size == 16) size = 8;
 #endif
@@ -168,7 +164,7 @@ void CopyBlocks(const PixelView& source, const PixelView& destination, const Rec
       const ptrdiff_t lowY = sy > 0 ? y : y + size - 1;
       const uint8_t* from = source.base + lowX * sx + lowY * sy;
       uint8_t* to = destination.base + lowY * dy + lowX * dx;
-#if defined(VELMAR_PRESENT_AVX2)
+#if defined(VELMAR_WIDE_LANES)
       if (size == 16) {
         Block16(from, to, columnStep, rowStep);
         continue;
