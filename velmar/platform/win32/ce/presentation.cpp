@@ -107,37 +107,38 @@ void Block8(const uint8_t* from, uint8_t* to, ptrdiff_t columnStep, ptrdiff_t ro
 }
 
 #if defined(VELMAR_WIDE_LANES)
-// The same with 16 x 16 blocks, for processors with the wide kernels.
-VELMAR_WIDE_TARGET void Block16(const uint8_t* from, uint8_t* to, ptrdiff_t columnStep,
-                                             ptrdiff_t rowStep) {
-  __m256i r[16], a[16], b[16];
-  for (int k = 0; k < 16; ++k) r[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k * columnStep));
-  // Within each 128-bit half: an 8 x 8 transpose of rows 0..7 and of rows 8..15.
-  for (int i = 0; i < 8; ++i) {
-    a[2 * i] = _mm256_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
-    a[2 * i + 1] = _mm256_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
-  }
-  for (int i = 0; i < 4; ++i) {
-    b[4 * i] = _mm256_unpacklo_epi32(a[4 * i], a[4 * i + 2]);
-    b[4 * i + 1] = _mm256_unpackhi_epi32(a[4 * i], a[4 * i + 2]);
-    b[4 * i + 2] = _mm256_unpacklo_epi32(a[4 * i + 1], a[4 * i + 3]);
-    b[4 * i + 3] = _mm256_unpackhi_epi32(a[4 * i + 1], a[4 * i + 3]);
-  }
-  for (int i = 0; i < 2; ++i) {
-    for (int q = 0; q < 4; ++q) {
-      a[8 * i + 2 * q] = _mm256_unpacklo_epi64(b[8 * i + q], b[8 * i + 4 + q]);
-      a[8 * i + 2 * q + 1] = _mm256_unpackhi_epi64(b[8 * i + q], b[8 * i + 4 + q]);
+// The same with 16 x 16 blocks, for processors with the wide kernels. Each register holds eight pixels of
+// run k in its low half and eight of run k + 8 in its high half, so that one 8 x 8 transpose inside the
+// halves gives whole destination runs, without moves across the halves.
+VELMAR_WIDE_TARGET void Block16(const uint8_t* from, uint8_t* to, ptrdiff_t columnStep, ptrdiff_t rowStep) {
+  __m256i r[2][8];
+  for (int half = 0; half < 2; ++half) {
+    for (int k = 0; k < 8; ++k) {
+      const uint8_t* low = from + k * columnStep + 16 * half;
+      const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low));
+      const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low + 8 * columnStep));
+      r[half][k] = _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
     }
   }
-  // a[j] holds column j of rows 0..7 (low half: runs' lanes 0..7, high half: lanes 8..15), a[8 + j] of rows
-  // 8..15; the halves are paired up across registers.
-  for (int j = 0; j < 8; ++j) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + j * rowStep), _mm256_permute2x128_si256(a[j], a[8 + j], 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + (8 + j) * rowStep),
-                        _mm256_permute2x128_si256(a[j], a[8 + j], 0x31));
+  for (int half = 0; half < 2; ++half) {
+    __m256i* v = r[half];
+    const __m256i a0 = _mm256_unpacklo_epi16(v[0], v[1]), a1 = _mm256_unpackhi_epi16(v[0], v[1]);
+    const __m256i a2 = _mm256_unpacklo_epi16(v[2], v[3]), a3 = _mm256_unpackhi_epi16(v[2], v[3]);
+    const __m256i a4 = _mm256_unpacklo_epi16(v[4], v[5]), a5 = _mm256_unpackhi_epi16(v[4], v[5]);
+    const __m256i a6 = _mm256_unpacklo_epi16(v[6], v[7]), a7 = _mm256_unpackhi_epi16(v[6], v[7]);
+    const __m256i b0 = _mm256_unpacklo_epi32(a0, a2), b1 = _mm256_unpackhi_epi32(a0, a2);
+    const __m256i b2 = _mm256_unpacklo_epi32(a1, a3), b3 = _mm256_unpackhi_epi32(a1, a3);
+    const __m256i b4 = _mm256_unpacklo_epi32(a4, a6), b5 = _mm256_unpackhi_epi32(a4, a6);
+    const __m256i b6 = _mm256_unpacklo_epi32(a5, a7), b7 = _mm256_unpackhi_epi32(a5, a7);
+    const __m256i out[8] = {_mm256_unpacklo_epi64(b0, b4), _mm256_unpackhi_epi64(b0, b4),
+                            _mm256_unpacklo_epi64(b1, b5), _mm256_unpackhi_epi64(b1, b5),
+                            _mm256_unpacklo_epi64(b2, b6), _mm256_unpackhi_epi64(b2, b6),
+                            _mm256_unpacklo_epi64(b3, b7), _mm256_unpackhi_epi64(b3, b7)};
+    for (int j = 0; j < 8; ++j) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + (8 * half + j) * rowStep), out[j]);
+    }
   }
 }
-
 #endif
 
 // Copies the part `r` of one tile in blocks of `size` pixels, and what does not fill a block in smaller
