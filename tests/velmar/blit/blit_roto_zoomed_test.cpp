@@ -85,7 +85,7 @@ TEST(BlitSpriteRotoZoomed, DoubleZoomAtAngleZeroDrawsTheCentreWider) {
 
 TEST(BlitSpriteRotoZoomed, OffAxisAnglesMatchThePixelByPixelMapping) {
   ForEachLaneWidth([&] {
-    struct Case { double degrees; uint32_t zoom; int32_t w, h; BlitClip clip; };
+    struct Case { double degrees; uint32_t zoom; int32_t w, h; BlitClip clip; int32_t side = 64; };
     const Case cases[] = {
         {30, 1024, 20, 10, {0, 0, 0, 0, 64, 64}},    {45, 1024, 20, 20, {0, 0, 0, 0, 64, 64}},
         {45, 1500, 17, 9, {0, 0, 0, 0, 64, 64}},     {30, 700, 31, 12, {0, 0, 0, 0, 64, 64}},
@@ -93,21 +93,25 @@ TEST(BlitSpriteRotoZoomed, OffAxisAnglesMatchThePixelByPixelMapping) {
         {200.3, 900, 25, 15, {0, 0, 0, 0, 64, 64}},  {315, 3000, 8, 6, {0, 0, 0, 0, 64, 64}},
         {30, 1024, 20, 10, {5, -3, 20, 25, 40, 33}},  // clipped on every side, with an origin
         {1, 1024, 30, 4, {0, 0, 0, 0, 64, 64}},      {359.9, 512, 30, 30, {0, 0, 0, 0, 64, 64}},
+        // Rows of more than one chunk of indices, in a larger target.
+        {10, 1536, 100, 60, {0, 0, 0, 0, 200, 200}, 200}, {-75, 2500, 50, 40, {0, 0, 0, 0, 200, 200}, 200},
+        {181, 1900, 90, 90, {0, 0, 7, 3, 190, 170}, 200},
     };
     for (const Case& c : cases) {
       const std::vector<uint16_t> pixels = NamedPixels(c.w, c.h);
-      Canvas canvas(64, 64, 0xFFFF);
+      const int32_t mid = c.side / 2;
+      Canvas canvas(c.side, c.side, 0xFFFF);
       Canvas expected = canvas;
       Sprite sprite;
-      AttachTo(&sprite, MakeImage(c.w, c.h, pixels), 0, 32 + c.clip.originX, 32 + c.clip.originY);
+      AttachTo(&sprite, MakeImage(c.w, c.h, pixels), 0, mid + c.clip.originX, mid + c.clip.originY);
       sprite.angle = Deg(c.degrees);
       sprite.zoom = int32_t(c.zoom);
       BlitSpriteRotoZoomed(nullptr, canvas.Target(), &sprite, &c.clip);
-      ReferenceRoto(&expected, c.w, c.h, pixels, sprite.angle, c.zoom, 32, 32, c.clip,
+      ReferenceRoto(&expected, c.w, c.h, pixels, sprite.angle, c.zoom, mid, mid, c.clip,
                     [](uint16_t, uint16_t s, size_t) { return s; });
       int drawn = 0;
-      for (int32_t y = 0; y < 64; ++y)
-        for (int32_t x = 0; x < 64; ++x) {
+      for (int32_t y = 0; y < c.side; ++y)
+        for (int32_t x = 0; x < c.side; ++x) {
           ASSERT_EQ(canvas.At(x, y), expected.At(x, y)) << c.degrees << " deg zoom " << c.zoom << " at " << x << "," << y;
           drawn += canvas.At(x, y) != 0xFFFF;
         }
