@@ -165,11 +165,14 @@ void Memcpy(benchmark::State& state, int32_t w, int32_t h) {
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-// RL pictures of 320 x 240: runs of 8..40 pixels, or every pixel its own palette entry (single codes).
+// RL pictures of 320 x 240: runs of 8..40 pixels, a quarter of them skips; every pixel its own palette
+// entry (single codes); or runs of exactly 24 pixels and no skips, whose codes a processor can predict.
+enum class RlKind { Runs, Singles, EvenRuns };
+
 struct RlSource {
   Sprite sprite;
-  explicit RlSource(bool runs) {
-    std::mt19937 rng(runs ? 11 : 12);
+  explicit RlSource(RlKind kind) {
+    std::mt19937 rng(kind == RlKind::Runs ? 11 : kind == RlKind::Singles ? 12 : 13);
     RlSpec spec;
     spec.width = TargetW;
     spec.height = TargetH;
@@ -177,8 +180,8 @@ struct RlSource {
     for (int32_t y = 0; y < TargetH; ++y) {
       int32_t x = 0;
       while (x < TargetW) {
-        const int32_t len = runs ? 8 + int32_t(rng() % 33) : 1;
-        const int32_t v = runs && rng() % 4 == 0 ? RlTransparent : 1 + int32_t(rng() % 253);
+        const int32_t len = kind == RlKind::Runs ? 8 + int32_t(rng() % 33) : kind == RlKind::Singles ? 1 : 24;
+        const int32_t v = kind == RlKind::Runs && rng() % 4 == 0 ? RlTransparent : 1 + int32_t(rng() % 253);
         for (int32_t k = 0; k < len && x < TargetW; ++k, ++x) spec.pixels.push_back(v);
       }
     }
@@ -187,10 +190,10 @@ struct RlSource {
   }
 };
 
-void OursRl(benchmark::State& state, bool runs, int32_t clipLeft) {
-  static RlSource runSource(true), singleSource(false);
+void OursRl(benchmark::State& state, RlKind kind, int32_t clipLeft) {
+  static RlSource runSource(RlKind::Runs), singleSource(RlKind::Singles), evenSource(RlKind::EvenRuns);
   Target& t = TheTarget();
-  Sprite& sprite = runs ? runSource.sprite : singleSource.sprite;
+  Sprite& sprite = kind == RlKind::Runs ? runSource.sprite : kind == RlKind::Singles ? singleSource.sprite : evenSource.sprite;
   const BlitClip clip{0, 0, 0, clipLeft, TargetW, TargetH};
   for (auto _ : state) {
     BlitSprite(nullptr, &t.target, &sprite, &clip);
@@ -356,12 +359,19 @@ int main(int argc, char** argv) {
     table.push_back({"darken" + sz + "/ours", {"copy" + sz + "/memcpy"}});
   }
   // RL: the drawn part of 320 x 240 with 200 columns clipped away on the left.
-  add("rl_runs/clip200/ours", [](benchmark::State& s) { OursRl(s, true, 200); });
-  add("rl_singles/clip200/ours", [](benchmark::State& s) { OursRl(s, false, 200); });
+  add("rl_runs/clip200/ours", [](benchmark::State& s) { OursRl(s, RlKind::Runs, 200); });
+  add("rl_singles/clip200/ours", [](benchmark::State& s) { OursRl(s, RlKind::Singles, 200); });
+  // Where the time of the runs goes: the same count of codes made predictable, and the walk alone (one
+  // visible column, so that nearly every code is walked and almost nothing drawn; per drawn pixel it is
+  // the cost of a whole row).
+  add("rl_even_runs/clip200/ours", [](benchmark::State& s) { OursRl(s, RlKind::EvenRuns, 200); });
+  add("rl_runs/clip319/ours", [](benchmark::State& s) { OursRl(s, RlKind::Runs, 319); });
   add("rl/clip200/memcpy_rows", [](benchmark::State& s) { MemcpyRows(s, 120, TargetH, TargetW, TargetH); });
   add("rl/clip200/ours_keyed_bmp", [](benchmark::State& s) { Ours(s, 120, TargetH, TRANS_COLOR, 32); });
   table.push_back({"rl_runs/clip200/ours", {"rl/clip200/memcpy_rows", "rl/clip200/ours_keyed_bmp"}});
   table.push_back({"rl_singles/clip200/ours", {"rl/clip200/memcpy_rows", "rl/clip200/ours_keyed_bmp"}});
+  table.push_back({"rl_even_runs/clip200/ours", {"rl/clip200/memcpy_rows", "rl/clip200/ours_keyed_bmp"}});
+  table.push_back({"rl_runs/clip319/ours", {"rl_runs/clip200/ours"}});
   // Scaled and turned, per target pixel.
   for (int32_t zoom : {512, 1536, 2048}) {
     const std::string z = "zoom" + std::to_string(zoom);
@@ -394,6 +404,7 @@ int main(int argc, char** argv) {
       {"lighten", "lighten/320x240/ours", m, 4},
       {"darken", "darken/320x240/ours", m, 4},
       {"RL runs, 200-column clip", "rl_runs/clip200/ours", "rl/clip200/ours_keyed_bmp", 2},
+      {"RL even runs (predictable)", "rl_even_runs/clip200/ours", "rl/clip200/ours_keyed_bmp", 2},
       {"HQ zoom 1.5", "zoomhq1536/ours", plainZoom, 6},
       {"rotation 30 degrees", "rotate30/ours", plainZoom, 2},
       {"rotation 45 degrees", "rotate45/ours", plainZoom, 2},
