@@ -6,7 +6,6 @@
 #include "velmar/gfx/blit/blit_rows.h"
 #include "velmar/gfx/scene.h"
 
-#pragma GCC diagnostic ignored "-Wpsabi"  // the wide kernels pass 32-byte lanes only between inlined helpers
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "velmar/gfx/image.h"
 #include "velmar/gfx/sprite.h"
 
-#pragma GCC diagnostic ignored "-Wpsabi"  // the wide kernels pass 32-byte lanes only between inlined helpers
 
 namespace {
 
@@ -58,7 +57,7 @@ VELMAR_LANES_INLINE void FillRunLanes(Rgb565* d, int64_t n, Rgb565 s, uint32_t l
   const V sv = V{} + s, wd = V{} + uint16_t(32 - level);
   const V sr = V{} + uint16_t((s >> 11) * level), sg = V{} + uint16_t((s & 0x07E0) * level);
   const V sb = V{} + uint16_t((s & 0x001F) * level);
-  auto op = [&](V dv) {
+  auto op = [&](const V& dv) __attribute__((always_inline)) {
     if constexpr (Fill == RunFill::Copy) return sv;
     else if constexpr (Fill == RunFill::Lighten) return LightenLanes(dv, sv);
     else if constexpr (Fill == RunFill::Darken) return DarkenLanes(dv, sv);

@@ -17,12 +17,12 @@
 
 #include "velmar/core/wide_lanes.h"
 #include "velmar/gfx/blit/blit_frame.h"
+#include "velmar/gfx/blit/blit_rows.h"
 #include "velmar/gfx/blit/blit_sprite_frame.h"
 #include "velmar/gfx/fixed_sin.h"
 #include "velmar/gfx/image.h"
 #include "velmar/gfx/sprite.h"
 
-#pragma GCC diagnostic ignored "-Wpsabi"  // the wide kernels pass 32-byte lanes only between inlined helpers
 
 namespace {
 
@@ -73,24 +73,12 @@ inline void InsideRun(int64_t c, int64_t step, int64_t limit, int64_t* first, in
 // past the run wrap harmlessly in unsigned arithmetic; their indices are never used.
 constexpr int32_t RotoChunk = 64;
 
-struct Lanes32x4 {
-  static constexpr int32_t N = 4;
-  typedef uint32_t U32 __attribute__((vector_size(16)));
-  typedef int32_t I32 __attribute__((vector_size(16)));
-};
-
-struct Lanes32x8 {
-  static constexpr int32_t N = 8;
-  typedef uint32_t U32 __attribute__((vector_size(32)));
-  typedef int32_t I32 __attribute__((vector_size(32)));
-};
-
 template <class L>
 VELMAR_LANES_INLINE void RotoIndexes(uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint32_t stride, int32_t count,
                                      int32_t* out) {
   typedef typename L::U32 U32;
   typedef typename L::I32 I32;
-  constexpr int32_t N = L::N;
+  constexpr int32_t N = L::N32;
   U32 step{};
   for (int32_t i = 0; i < N; ++i) step[i] = uint32_t(i);
   U32 uv = u + step * du, vv = v + step * dv;
@@ -105,7 +93,7 @@ VELMAR_LANES_INLINE void RotoIndexes(uint32_t u, uint32_t v, uint32_t du, uint32
 #if defined(VELMAR_WIDE_LANES)
 VELMAR_WIDE_TARGET void RotoIndexesWide(uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint32_t stride,
                                         int32_t count, int32_t* out) {
-  RotoIndexes<Lanes32x8>(u, v, du, dv, stride, count, out);
+  RotoIndexes<Lanes16>(u, v, du, dv, stride, count, out);
 }
 #endif
 
@@ -116,7 +104,7 @@ inline void RotoChunkIndexes(int64_t u, int64_t v, int64_t du, int64_t dv, int32
     return;
   }
 #endif
-  RotoIndexes<Lanes32x4>(uint32_t(u), uint32_t(v), uint32_t(du), uint32_t(dv), uint32_t(stride), count, out);
+  RotoIndexes<Lanes8>(uint32_t(u), uint32_t(v), uint32_t(du), uint32_t(dv), uint32_t(stride), count, out);
 }
 
 struct RotoDraw {

@@ -20,19 +20,22 @@
 #include "velmar/core/wide_lanes.h"
 #include "velmar/gfx/blit/blit_frame.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
 
+// N pixels in 16-bit lanes (with their N levels as bytes), or N32 values in 32-bit lanes of the same width.
 struct Lanes8 {
-  static constexpr int32_t N = 8;
+  static constexpr int32_t N = 8, N32 = 4;
   typedef uint16_t U16 __attribute__((vector_size(16)));
   typedef uint8_t U8 __attribute__((vector_size(8)));
+  typedef uint32_t U32 __attribute__((vector_size(16)));
+  typedef int32_t I32 __attribute__((vector_size(16)));
 };
 
 struct Lanes16 {
-  static constexpr int32_t N = 16;
+  static constexpr int32_t N = 16, N32 = 8;
   typedef uint16_t U16 __attribute__((vector_size(32)));
   typedef uint8_t U8 __attribute__((vector_size(16)));
+  typedef uint32_t U32 __attribute__((vector_size(32)));
+  typedef int32_t I32 __attribute__((vector_size(32)));
 };
 
 typedef Lanes8::U16 BlitU16x8;
@@ -202,4 +205,3 @@ inline void CopyRow(Rgb565* d, const Rgb565* s, int32_t n) {
   }
 }
 
-#pragma GCC diagnostic pop

@@ -9,7 +9,6 @@
 #include "velmar/gfx/image.h"
 #include "velmar/gfx/sprite.h"
 
-#pragma GCC diagnostic ignored "-Wpsabi"  // the wide kernels pass 32-byte lanes only between inlined helpers
 
 namespace {
 

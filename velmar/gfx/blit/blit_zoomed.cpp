@@ -16,7 +16,6 @@
 #include "velmar/gfx/image.h"
 #include "velmar/gfx/sprite.h"
 
-#pragma GCC diagnostic ignored "-Wpsabi"  // the wide kernels pass 32-byte lanes only between inlined helpers
 
 namespace {
 
@@ -169,7 +168,7 @@ constexpr int32_t NearSpan = 2 * ColumnsPerStrip + 2;  // source columns a strip
 
 // A sample's level: the plane's, scaled by the sprite alpha in the mode with both (CombineAlpha).
 template <bool Both, class T>
-VELMAR_LANES_INLINE T NearLevel(T a, uint32_t layerAlpha) {
+VELMAR_LANES_INLINE T NearLevel(const T& a, uint32_t layerAlpha) {
   if constexpr (Both) return T((a * uint16_t(layerAlpha & 0xFF)) >> 5);
   return a;
 }
@@ -193,7 +192,7 @@ VELMAR_LANES_INLINE void NearEntries(const Rgb565* row, const uint8_t* alpha, in
       levels[i] = uint16_t(NearLevel<Both>(uint32_t(alpha[i]), layerAlpha));
     }
   }
-  auto pair = [](auto p0, auto p2, auto a0, auto a2) {
+  auto pair = [](auto p0, auto p2, auto a0, auto a2) __attribute__((always_inline)) {
     const auto b = ((p0 & 0x1F) + (p2 & 0x1F) + 1) >> 1;
     const auto g = (((p0 & 0x07E0) + (p2 & 0x07E0)) >> 1) & 0x07E0;
     const auto r = (((p0 >> 11) + (p2 >> 11)) >> 1) << 11;
