@@ -54,7 +54,14 @@ VELMAR_LANES_INLINE void StoreLanes(void* p, V v) {
 
 template <class L>
 VELMAR_LANES_INLINE typename L::U16 LoadAlphaLanes(const uint8_t* p) {
-  return __builtin_convertvector(LoadLanes<typename L::U8>(p), typename L::U16);
+  // The bytes interleaved with zeros are their 16-bit values (little-endian lanes): one widening load.
+  const typename L::U8 v = LoadLanes<typename L::U8>(p), z{};
+  if constexpr (L::N == 8) {
+    return (typename L::U16)__builtin_shufflevector(v, z, 0, 8, 1, 8, 2, 8, 3, 8, 4, 8, 5, 8, 6, 8, 7, 8);
+  } else {
+    return (typename L::U16)__builtin_shufflevector(v, z, 0, 16, 1, 16, 2, 16, 3, 16, 4, 16, 5, 16, 6, 16, 7, 16, 8,
+                                                    16, 9, 16, 10, 16, 11, 16, 12, 16, 13, 16, 14, 16, 15, 16);
+  }
 }
 
 // mask lanes are all ones or all zeros.
