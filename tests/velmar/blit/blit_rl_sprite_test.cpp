@@ -99,7 +99,7 @@ TEST(BlitRlSprite, TransparentCodesLeaveTheTargetInEveryMode) {
 // A picture of palette indices (or transparent) that is both an RL file and a 32-bit BMP whose
 // transparent pixels are ColorKey and whose alpha bytes give the entries' levels.
 struct TwinPicture {
-  int32_t w = 23, h = 7;
+  int32_t w = 61, h = 7;
   std::vector<int32_t> indices;
   std::vector<uint16_t> palette;
   std::vector<uint8_t> levels;
@@ -115,7 +115,8 @@ struct TwinPicture {
       int32_t x = 0;
       while (x < w) {
         const int32_t kind = int32_t(rng() % 4);
-        const int32_t len = 1 + int32_t(rng() % 6);
+        // Short runs, and long ones that fill groups of lanes of either width.
+        const int32_t len = kind == 3 && rng() % 2 == 0 ? 8 + int32_t(rng() % 33) : 1 + int32_t(rng() % 6);
         const int32_t v = kind == 0 ? RlTransparent : kind == 1 ? int32_t(rng() % 3) * 127 : int32_t(rng() % 256);
         for (int32_t k = 0; k < len && x < w; ++k, ++x) indices.push_back(v);
       }
@@ -156,15 +157,15 @@ TEST(BlitRlSprite, MatchesTheSamePictureAsAKeyedBmpInEveryModeBothDraw) {
         {0x0002, 0x0012, true},  {0x0003, 0x0013, true},  {0x1000, 0x1010, false}, {0x2000, 0x2010, false},
         {0x4000, 0x4010, false},
     };
-    const BlitClip clips[] = {ClipRect(0, 0, 40, 12), ClipRect(7, 2, 40, 12), ClipRect(0, 0, 19, 8),
-                              ClipRect(9, 3, 14, 6), ClipRect(12, 0, 13, 12)};
+    const BlitClip clips[] = {ClipRect(0, 0, 72, 12), ClipRect(7, 2, 72, 12), ClipRect(0, 0, 19, 8),
+                              ClipRect(9, 3, 14, 6), ClipRect(12, 0, 13, 12), ClipRect(30, 0, 53, 12)};
     for (uint32_t seed : {1u, 2u, 3u}) {
       const TwinPicture picture(seed);
       for (const Twin& m : modes) {
         for (uint8_t alpha : {uint8_t(0), uint8_t(13), uint8_t(32)}) {
           for (const BlitClip& clip : clips) {
             auto background = [](int32_t x, int32_t y) { return uint16_t(0x1C67 * (x + 3 * y) ^ (y * 0x0841)); };
-            Canvas rlCanvas(40, 12, background), bmpCanvas(40, 12, background);
+            Canvas rlCanvas(72, 12, background), bmpCanvas(72, 12, background);
             Sprite rl, bmp;
             AttachTo(&rl, picture.Rl(m.levels), m.rlFlags, 5, 2, alpha);
             AttachTo(&bmp, picture.Bmp(m.levels), m.bmpFlags, 5, 2, alpha);
