@@ -3,6 +3,7 @@
 #include "velmar/gfx/background_layer.h"
 #include "velmar/gfx/fade_layer.h"
 
+#include <utility>
 #include <vector>
 
 #include "gfx_fixture.h"
@@ -25,24 +26,27 @@ class FadeTest : public GfxTest {};
 
 TEST_F(FadeTest, EveryPixelValueMatchesTheFormula) {
   ForEachLaneWidth([&] {
-    // 65536 pixels: one of each value, drawn as a 256 x 256 scene.
+    // Every pixel value at least once: a 256 x 256 scene, and one of 251 x 262 whose rows end partway
+    // through a group of lanes.
     const Rgb565 colors[] = {0x0000, 0x4008, 0xFFFF, 0xF81F, 0x07E0, 0x1234};
     const int levels[] = {1, 2, 8, 15, 16, 17, 24, 31, 32};
-    for (Rgb565 color : colors) {
-      for (int level : levels) {
-        Canvas canvas(256, 256);
-        for (int i = 0; i < 65536; ++i) canvas.pixels[i] = static_cast<Rgb565>(i);
-        Scene scene;
-        scene.SetSize(256, 256);
-        FadeLayer* fade = new FadeLayer();
-        scene.AddLayer(fade, 0);
-        fade->SetColor(color);
-        fade->SetLevel(level);
-        DrawTarget t = canvas.Target();
-        scene.Render(&t);
-        for (int i = 0; i < 65536; ++i) {
-          ASSERT_EQ(canvas.pixels[i], FadeFormula(static_cast<Rgb565>(i), color, level))
-              << "pixel " << i << " colour " << color << " level " << level;
+    for (auto [w, h] : {std::pair<int32_t, int32_t>{256, 256}, std::pair<int32_t, int32_t>{251, 262}}) {
+      for (Rgb565 color : colors) {
+        for (int level : levels) {
+          Canvas canvas(w, h);
+          for (int32_t i = 0; i < w * h; ++i) canvas.pixels[i] = static_cast<Rgb565>(i);
+          Scene scene;
+          scene.SetSize(w, h);
+          FadeLayer* fade = new FadeLayer();
+          scene.AddLayer(fade, 0);
+          fade->SetColor(color);
+          fade->SetLevel(level);
+          DrawTarget t = canvas.Target();
+          scene.Render(&t);
+          for (int32_t i = 0; i < w * h; ++i) {
+            ASSERT_EQ(canvas.pixels[i], FadeFormula(static_cast<Rgb565>(i), color, level))
+                << "pixel " << i << " of " << w << " x " << h << " colour " << color << " level " << level;
+          }
         }
       }
     }
