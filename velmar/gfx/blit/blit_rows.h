@@ -25,6 +25,7 @@
 struct Lanes8 {
   static constexpr int32_t N = 8, N32 = 4;
   typedef uint16_t U16 __attribute__((vector_size(16)));
+  typedef int16_t I16 __attribute__((vector_size(16)));
   typedef uint8_t U8 __attribute__((vector_size(8)));
   typedef uint32_t U32 __attribute__((vector_size(16)));
   typedef int32_t I32 __attribute__((vector_size(16)));
@@ -33,6 +34,7 @@ struct Lanes8 {
 struct Lanes16 {
   static constexpr int32_t N = 16, N32 = 8;
   typedef uint16_t U16 __attribute__((vector_size(32)));
+  typedef int16_t I16 __attribute__((vector_size(32)));
   typedef uint8_t U8 __attribute__((vector_size(16)));
   typedef uint32_t U32 __attribute__((vector_size(32)));
   typedef int32_t I32 __attribute__((vector_size(32)));
@@ -70,10 +72,13 @@ VELMAR_LANES_INLINE V SelectLanes(V mask, V ifSet, V ifClear) {
   return (ifSet & mask) | (ifClear & ~mask);
 }
 
-template <class V>
-VELMAR_LANES_INLINE V CapAlphaLanes(V a) {
-  const V opaque = V{} + 32;
-  return a < opaque ? a : opaque;  // one unsigned minimum
+// Levels held to 32; they come from bytes, at most scaled by a sprite alpha (below 2^15), so the signed
+// minimum that every vector unit has does it in one step.
+template <class L>
+VELMAR_LANES_INLINE typename L::U16 CapAlphaLanes(typename L::U16 a) {
+  typedef typename L::I16 S;
+  const S level = (S)a, opaque = S{} + 32;
+  return (typename L::U16)(level < opaque ? level : opaque);
 }
 
 // The blend of d towards a source given as its three channels already weighted: sr = red * a (red in
@@ -145,7 +150,7 @@ struct GroupRule {
     } else if constexpr (Op == PixelOp::BlendPlane || Op == PixelOp::BlendBoth) {
       V level = LoadAlphaLanes<L>(a);
       if constexpr (Op == PixelOp::BlendBoth) level = (level * spriteAlpha) >> 5;
-      level = CapAlphaLanes(level);
+      level = CapAlphaLanes<L>(level);
       out = BlendLanes(dv, sv, level, (V{} + 32) - level);
     } else if constexpr (Op == PixelOp::Lighten) {
       out = LightenLanes(dv, sv);
