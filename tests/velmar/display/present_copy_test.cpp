@@ -263,11 +263,18 @@ TEST(Doubling, WritesOnlyChangedPixelsAsTwoByTwoBlocks) {
   ForEachLaneWidth([&] {
     std::vector<Rgb565> picture = Picture(9);
     std::mt19937 rng(99);
+    // Scattered changes, every pixel changed, and changes in whole blocks beside unchanged ones.
+    for (int changes : {0, 1, 2})
+    for (const Rect& rect : {Rect{13, 7, 301, 230}, Rect{0, 0, W, H}, Rect{3, 5, 10, 240}})
     for (int orientation : {OrientationClockwise, OrientationCounterClockwise}) {
       std::vector<Rgb565> cache = picture;
-      for (int i = 0; i < 3000; ++i) cache[rng() % (W * H)] ^= 0x0101;  // these pixels changed
+      if (changes == 0) {
+        for (int i = 0; i < 3000; ++i) cache[rng() % (W * H)] ^= 0x0101;  // these pixels changed
+      } else {
+        for (int i = 0; i < W * H; ++i)
+          if (changes == 1 || (i / W / 8 + i % W / 8) % 3 == 0) cache[i] ^= 0x0101;
+      }
       Frame frame(DoubledWidth, DoubledHeight, 2, DoubledRowBytes);
-      const Rect rect{13, 7, 301, 230};
       PresentDoubled(picture.data(), cache.data(), frame.Base(), rect, orientation);
       for (int y = 0; y < DoubledHeight; ++y) {
         for (int x = 0; x < DoubledWidth; ++x) {
@@ -276,7 +283,7 @@ TEST(Doubling, WritesOnlyChangedPixelsAsTwoByTwoBlocks) {
           const bool changed = bx >= rect.left && bx < rect.right && by >= rect.top && by < rect.bottom &&
                                picture[by * W + bx] != cache[by * W + bx];
           ASSERT_EQ(frame.At(x, y), changed ? picture[by * W + bx] : (kUntouched | kUntouched << 8))
-              << orientation << " at " << x << ", " << y;
+              << orientation << " changes " << changes << " rect " << rect.left << " at " << x << ", " << y;
         }
       }
       for (size_t i = 0; i < Frame::kGuard; ++i) {

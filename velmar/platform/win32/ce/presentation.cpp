@@ -365,23 +365,29 @@ void PresentSqueezed(const Rgb565* pixels, int32_t pitch, int32_t width, const P
   }
 }
 
-void PresentDoubled(const Rgb565* pixels, const Rgb565* cache, uint8_t* frame, const Rect& rect,
-                    int32_t orientation) {
-  const int32_t left = std::max(rect.left, 0), top = std::max(rect.top, 0);
-  const int32_t right = std::min(rect.right, BackBufferWidth), bottom = std::min(rect.bottom, BackBufferHeight);
-  if (left >= right || top >= bottom) return;
+namespace {
+
+// Whether a band of rows differs from the cache anywhere in [left, right): a band without a changed pixel
+// costs one comparison of its rows.
+bool BandChanged(const Rgb565* pixels, const Rgb565* cache, int32_t left, int32_t right, int32_t top, int32_t bottom) {
+  for (int32_t y = top; y < bottom; ++y) {
+    if (std::memcmp(pixels + y * BackBufferWidth + left, cache + y * BackBufferWidth + left,
+                    static_cast<size_t>(right - left) * 2) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The doubling of the rectangle [left, right) x [top, bottom) pixel by pixel.
+void DoublePixels(const Rgb565* pixels, const Rgb565* cache, uint8_t* frame, int32_t left, int32_t top, int32_t right,
+                  int32_t bottom, int32_t orientation) {
   // One back-buffer column is one pair of device rows; bands of 16 back-buffer rows fill 64 bytes of each
   // device row before the next column, so the frame is written a cache line at a time.
   constexpr int32_t kBand = 16;
   for (int32_t bandTop = top; bandTop < bottom; bandTop = (bandTop / kBand + 1) * kBand) {
     const int32_t bandBottom = std::min(bottom, (bandTop / kBand + 1) * kBand);
-    // A band without a changed pixel costs one comparison of its rows.
-    bool changed = false;
-    for (int32_t y = bandTop; y < bandBottom && !changed; ++y) {
-      changed = std::memcmp(pixels + y * BackBufferWidth + left, cache + y * BackBufferWidth + left,
-                            static_cast<size_t>(right - left) * 2) != 0;
-    }
-    if (!changed) continue;
+    if (!BandChanged(pixels, cache, left, right, bandTop, bandBottom)) continue;
     for (int32_t x = left; x < right; ++x) {
       uint8_t* column = orientation == OrientationClockwise
                             ? frame + 2 * (BackBufferWidth - 1 - x) * DoubledRowBytes
@@ -396,6 +402,83 @@ void PresentDoubled(const Rgb565* pixels, const Rgb565* cache, uint8_t* frame, c
       }
     }
   }
+}
+
+
+#if defined(VELMAR_WIDE_LANES)
+// The doubling in 8 x 8 blocks for processors with the wide kernels: the block's rows are compared with the
+// cache and transposed, so that each back-buffer column becomes eight doubled words of one device row pair,
+// stored whole when every pixel changed and through a mask of the changed words otherwise (a word is one
+// back-buffer pixel, so the mask writes exactly the changed ones). Bands of 16 rows fill 64 bytes of each
+// device row before the next column. The extents are multiples of 8.
+VELMAR_WIDE_TARGET void DoubleBlocks(const Rgb565* pixels, const Rgb565* cache, uint8_t* frame, int32_t left,
+                                     int32_t top, int32_t right, int32_t bottom, int32_t orientation) {
+  const bool clockwise = orientation == OrientationClockwise;
+  const __m256i reversed = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+  for (int32_t bandTop = top; bandTop < bottom; bandTop += 16) {
+    const int32_t bandBottom = std::min(bottom, bandTop + 16);
+    if (!BandChanged(pixels, cache, left, right, bandTop, bandBottom)) continue;
+    for (int32_t x0 = left; x0 < right; x0 += 8) {
+      for (int32_t y0 = bandTop; y0 < bandBottom; y0 += 8) {
+        __m128i p[8], same[8];
+        __m128i all = _mm_set1_epi32(-1);
+        for (int j = 0; j < 8; ++j) {
+          const size_t at = static_cast<size_t>(y0 + j) * BackBufferWidth + x0;
+          p[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at));
+          same[j] = _mm_cmpeq_epi16(p[j], _mm_loadu_si128(reinterpret_cast<const __m128i*>(cache + at)));
+          all = _mm_and_si128(all, same[j]);
+        }
+        if (_mm_movemask_epi8(all) == 0xFFFF) continue;  // nothing changed in the block
+        Transpose8x8(p);
+        Transpose8x8(same);
+        for (int i = 0; i < 8; ++i) {
+          const int32_t x = x0 + i;
+          __m256i words = _mm256_cvtepu16_epi32(p[i]);
+          words = _mm256_or_si256(words, _mm256_slli_epi32(words, 16));
+          __m256i kept = _mm256_cvtepi16_epi32(same[i]);
+          uint8_t* at;
+          if (clockwise) {
+            at = frame + static_cast<ptrdiff_t>(2 * (BackBufferWidth - 1 - x)) * DoubledRowBytes + 4 * y0;
+          } else {
+            at = frame + static_cast<ptrdiff_t>(2 * x) * DoubledRowBytes + 4 * (BackBufferHeight - 1 - (y0 + 7));
+            words = _mm256_permutevar8x32_epi32(words, reversed);
+            kept = _mm256_permutevar8x32_epi32(kept, reversed);
+          }
+          if (_mm256_testz_si256(kept, kept)) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), words);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + DoubledRowBytes), words);
+          } else if (!_mm256_testc_si256(kept, _mm256_set1_epi32(-1))) {
+            const __m256i changed = _mm256_xor_si256(kept, _mm256_set1_epi32(-1));
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(at), changed, words);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(at + DoubledRowBytes), changed, words);
+          }
+        }
+      }
+    }
+  }
+}
+#endif
+
+}  // namespace
+
+void PresentDoubled(const Rgb565* pixels, const Rgb565* cache, uint8_t* frame, const Rect& rect,
+                    int32_t orientation) {
+  const int32_t left = std::max(rect.left, 0), top = std::max(rect.top, 0);
+  const int32_t right = std::min(rect.right, BackBufferWidth), bottom = std::min(rect.bottom, BackBufferHeight);
+  if (left >= right || top >= bottom) return;
+#if defined(VELMAR_WIDE_LANES)
+  if (gWideLanes) {
+    // Whole blocks in lanes; the strips right of and below them pixel by pixel.
+    const int32_t blockRight = left + (right - left) / 8 * 8, blockBottom = top + (bottom - top) / 8 * 8;
+    DoubleBlocks(pixels, cache, frame, left, top, blockRight, blockBottom, orientation);
+    if (blockRight < right) DoublePixels(pixels, cache, frame, blockRight, top, right, bottom, orientation);
+    if (blockBottom < bottom && left < blockRight) {
+      DoublePixels(pixels, cache, frame, left, blockBottom, blockRight, bottom, orientation);
+    }
+    return;
+  }
+#endif
+  DoublePixels(pixels, cache, frame, left, top, right, bottom, orientation);
 }
 
 namespace {
