@@ -6,7 +6,6 @@
 #include "velmar/gfx/blit/blit_rows.h"
 #include "velmar/gfx/scene.h"
 
-
 namespace {
 
 // The fade of `rows` rows of n pixels, `step` pixels apart, in lanes of L; rows narrower than a group go

@@ -14,7 +14,6 @@
 #include "velmar/gfx/image.h"
 #include "velmar/gfx/sprite.h"
 
-
 namespace {
 
 enum class RlOp { Copy, BlendLayer, BlendEntry, BlendBoth, Lighten, Darken };

@@ -23,7 +23,6 @@
 #include "velmar/gfx/image.h"
 #include "velmar/gfx/sprite.h"
 
-
 namespace {
 
 constexpr Fixed16 Degrees90 = 0x5A0000;

@@ -9,11 +9,10 @@
 #include "velmar/gfx/image.h"
 #include "velmar/gfx/sprite.h"
 
-
 namespace {
 
-// rows rows of n pixels (8 or more) in the lanes of the wide kernels.
 #if defined(VELMAR_WIDE_LANES)
+// rows rows of n pixels in the lanes of the wide kernels.
 template <PixelOp Op, bool Key>
 VELMAR_WIDE_TARGET void BlitRectWide(Rgb565* d, int32_t dStep, const Rgb565* s, const uint8_t* a, int32_t sStep,
                                      int32_t n, int32_t rows, uint32_t layerAlpha) {

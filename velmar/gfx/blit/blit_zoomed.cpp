@@ -16,7 +16,6 @@
 #include "velmar/gfx/image.h"
 #include "velmar/gfx/sprite.h"
 
-
 namespace {
 
 // The placed and clipped rectangle of a zoomed sprite. 0 when nothing is drawn.
