@@ -20,6 +20,7 @@
 #include "tools/format_writers/rl_writer.h"
 #include "velmar/core/mem_alloc.h"
 #include "velmar/gfx/blit/blit.h"
+#include "velmar/gfx/fade_layer.h"
 #include "velmar/gfx/image.h"
 #include "velmar/gfx/sprite.h"
 
@@ -96,6 +97,21 @@ void Ours(benchmark::State& state, int32_t w, int32_t h, uint32_t flags, uint8_t
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
+// The fade of the whole target towards a colour, as a full-scene fade draws it.
+void OursFade(benchmark::State& state, Rgb565 color, int32_t level) {
+  Target& t = TheTarget();
+  FadeLayer fade;
+  fade.SetColor(color);
+  fade.SetLevel(level);
+  fade.w = TargetW;
+  fade.h = TargetH;
+  for (auto _ : state) {
+    fade.Draw(&t.target);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * TargetW * TargetH);
+}
+
 enum class SdlOp { Copy, Key, SurfaceAlpha, Add };
 
 void Sdl(benchmark::State& state, int32_t w, int32_t h, SdlOp op) {
@@ -149,11 +165,14 @@ void Memcpy(benchmark::State& state, int32_t w, int32_t h) {
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-// RL pictures of 320 x 240: runs of 8..40 pixels, or every pixel its own palette entry (single codes).
+// RL pictures of 320 x 240: runs of 8..40 pixels, a quarter of them skips; every pixel its own palette
+// entry (single codes); or runs of exactly 24 pixels and no skips, whose codes a processor can predict.
+enum class RlKind { Runs, Singles, EvenRuns };
+
 struct RlSource {
   Sprite sprite;
-  explicit RlSource(bool runs) {
-    std::mt19937 rng(runs ? 11 : 12);
+  explicit RlSource(RlKind kind) {
+    std::mt19937 rng(kind == RlKind::Runs ? 11 : kind == RlKind::Singles ? 12 : 13);
     RlSpec spec;
     spec.width = TargetW;
     spec.height = TargetH;
@@ -161,8 +180,8 @@ struct RlSource {
     for (int32_t y = 0; y < TargetH; ++y) {
       int32_t x = 0;
       while (x < TargetW) {
-        const int32_t len = runs ? 8 + int32_t(rng() % 33) : 1;
-        const int32_t v = runs && rng() % 4 == 0 ? RlTransparent : 1 + int32_t(rng() % 253);
+        const int32_t len = kind == RlKind::Runs ? 8 + int32_t(rng() % 33) : kind == RlKind::Singles ? 1 : 24;
+        const int32_t v = kind == RlKind::Runs && rng() % 4 == 0 ? RlTransparent : 1 + int32_t(rng() % 253);
         for (int32_t k = 0; k < len && x < TargetW; ++k, ++x) spec.pixels.push_back(v);
       }
     }
@@ -171,10 +190,10 @@ struct RlSource {
   }
 };
 
-void OursRl(benchmark::State& state, bool runs, int32_t clipLeft) {
-  static RlSource runSource(true), singleSource(false);
+void OursRl(benchmark::State& state, RlKind kind, int32_t clipLeft) {
+  static RlSource runSource(RlKind::Runs), singleSource(RlKind::Singles), evenSource(RlKind::EvenRuns);
   Target& t = TheTarget();
-  Sprite& sprite = runs ? runSource.sprite : singleSource.sprite;
+  Sprite& sprite = kind == RlKind::Runs ? runSource.sprite : kind == RlKind::Singles ? singleSource.sprite : evenSource.sprite;
   const BlitClip clip{0, 0, 0, clipLeft, TargetW, TargetH};
   for (auto _ : state) {
     BlitSprite(nullptr, &t.target, &sprite, &clip);
@@ -297,6 +316,13 @@ struct Comparison {
   std::vector<std::string> references;
 };
 
+// A goal of the drawing paths: ours as a multiple of a reference measured in the same run.
+struct Goal {
+  const char* what;
+  std::string ours, reference;
+  double limit;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -326,17 +352,26 @@ int main(int argc, char** argv) {
     add("pixelalpha" + sz + "/pixman", [=](benchmark::State& s) { Pixman(s, w, h, PixOp::OverMask); });
     table.push_back({"pixelalpha" + sz + "/ours", {"pixelalpha" + sz + "/pixman"}});
     add("lighten" + sz + "/ours", [=](benchmark::State& s) { Ours(s, w, h, BLT_LIGHTEN, 32); });
+    add("darken" + sz + "/ours", [=](benchmark::State& s) { Ours(s, w, h, BLT_DARKEN, 32); });
     add("lighten" + sz + "/sdl_add", [=](benchmark::State& s) { Sdl(s, w, h, SdlOp::Add); });
     add("lighten" + sz + "/pixman_add", [=](benchmark::State& s) { Pixman(s, w, h, PixOp::Add); });
     table.push_back({"lighten" + sz + "/ours", {"lighten" + sz + "/sdl_add", "lighten" + sz + "/pixman_add"}});
+    table.push_back({"darken" + sz + "/ours", {"copy" + sz + "/memcpy"}});
   }
   // RL: the drawn part of 320 x 240 with 200 columns clipped away on the left.
-  add("rl_runs/clip200/ours", [](benchmark::State& s) { OursRl(s, true, 200); });
-  add("rl_singles/clip200/ours", [](benchmark::State& s) { OursRl(s, false, 200); });
+  add("rl_runs/clip200/ours", [](benchmark::State& s) { OursRl(s, RlKind::Runs, 200); });
+  add("rl_singles/clip200/ours", [](benchmark::State& s) { OursRl(s, RlKind::Singles, 200); });
+  // Where the time of the runs goes: the same count of codes made predictable, and the walk alone (one
+  // visible column, so that nearly every code is walked and almost nothing drawn; per drawn pixel it is
+  // the cost of a whole row).
+  add("rl_even_runs/clip200/ours", [](benchmark::State& s) { OursRl(s, RlKind::EvenRuns, 200); });
+  add("rl_runs/clip319/ours", [](benchmark::State& s) { OursRl(s, RlKind::Runs, 319); });
   add("rl/clip200/memcpy_rows", [](benchmark::State& s) { MemcpyRows(s, 120, TargetH, TargetW, TargetH); });
   add("rl/clip200/ours_keyed_bmp", [](benchmark::State& s) { Ours(s, 120, TargetH, TRANS_COLOR, 32); });
   table.push_back({"rl_runs/clip200/ours", {"rl/clip200/memcpy_rows", "rl/clip200/ours_keyed_bmp"}});
   table.push_back({"rl_singles/clip200/ours", {"rl/clip200/memcpy_rows", "rl/clip200/ours_keyed_bmp"}});
+  table.push_back({"rl_even_runs/clip200/ours", {"rl/clip200/memcpy_rows", "rl/clip200/ours_keyed_bmp"}});
+  table.push_back({"rl_runs/clip319/ours", {"rl_runs/clip200/ours"}});
   // Scaled and turned, per target pixel.
   for (int32_t zoom : {512, 1536, 2048}) {
     const std::string z = "zoom" + std::to_string(zoom);
@@ -355,6 +390,28 @@ int main(int argc, char** argv) {
     table.push_back({r + "/ours", {r + "/pixman"}});
   }
 
+  add("fade16/320x240/ours", [](benchmark::State& s) { OursFade(s, 0, 16); });
+  add("fade16tint/320x240/ours", [](benchmark::State& s) { OursFade(s, 0x4008, 16); });
+  table.push_back({"fade16/320x240/ours", {"copy/320x240/memcpy"}});
+  table.push_back({"fade16tint/320x240/ours", {"copy/320x240/memcpy"}});
+
+  const std::string m = "copy/320x240/memcpy", plainZoom = "zoom1536/ours";
+  const Goal goals[] = {
+      {"copy (mode 0), keep", "copy/320x240/ours", m, 1.1},
+      {"colour key", "colorkey/320x240/ours", m, 2.5},
+      {"layer alpha 16", "layeralpha16/320x240/ours", m, 4},
+      {"pixel alpha", "pixelalpha/320x240/ours", m, 4},
+      {"lighten", "lighten/320x240/ours", m, 4},
+      {"darken", "darken/320x240/ours", m, 4},
+      {"RL runs, 200-column clip", "rl_runs/clip200/ours", "rl/clip200/ours_keyed_bmp", 2},
+      {"RL even runs (predictable)", "rl_even_runs/clip200/ours", "rl/clip200/ours_keyed_bmp", 2},
+      {"HQ zoom 1.5", "zoomhq1536/ours", plainZoom, 6},
+      {"rotation 30 degrees", "rotate30/ours", plainZoom, 2},
+      {"rotation 45 degrees", "rotate45/ours", plainZoom, 2},
+      {"full-scene fade", "fade16/320x240/ours", m, 3},
+      {"full-scene fade, tinted", "fade16tint/320x240/ours", m, 3},
+  };
+
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -369,6 +426,15 @@ int main(int argc, char** argv) {
       if (it != reporter.nsPerPixel.end()) std::printf("   vs %s %.2f", ref.substr(ref.rfind('/') + 1).c_str(), ours->second / it->second);
     }
     std::printf("\n");
+  }
+
+  std::printf("\ngoals: ours as a multiple of the reference, time per pixel in this run\n");
+  for (const Goal& g : goals) {
+    auto ours = reporter.nsPerPixel.find(g.ours), ref = reporter.nsPerPixel.find(g.reference);
+    if (ours == reporter.nsPerPixel.end() || ref == reporter.nsPerPixel.end()) continue;
+    const double ratio = ours->second / ref->second;
+    std::printf("%-26s %7.3f ns/px = %5.2f x %-26s goal <= %.1f %s\n", g.what, ours->second, ratio,
+                g.reference.c_str(), g.limit, ratio <= g.limit ? "met" : "MISSED");
   }
   benchmark::Shutdown();
   return 0;

@@ -5,7 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "device/headless/headless.h"
@@ -61,6 +64,17 @@ void BM_Memcpy(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFrameBytes);
 }
 BENCHMARK(BM_Memcpy);
+
+// memcpy of the doubled frame's 614,400 bytes: the limit for the doubling.
+void BM_MemcpyDoubledFrame(benchmark::State& state) {
+  std::vector<uint8_t> in(static_cast<size_t>(DoubledRowBytes) * DoubledHeight, 1), out(in.size());
+  for (auto _ : state) {
+    std::memcpy(out.data(), in.data(), in.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(in.size()));
+}
+BENCHMARK(BM_MemcpyDoubledFrame);
 
 // Whole frame, orientation x layout: (orientation, x step, y step).
 void BM_PresentRectWholeFrame(benchmark::State& state) {
@@ -179,6 +193,43 @@ void BM_SurfacePresent(benchmark::State& state) {
 }
 BENCHMARK(BM_SurfacePresent)->ArgName("whole")->Arg(0)->Arg(1);
 
+// Keeps every run's time per iteration for the goal table.
+class GoalReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> nsPerIteration;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) nsPerIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  GoalReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  struct Goal {
+    const char* what;
+    std::string ours, reference;
+    double limit;
+  };
+  const std::string whole = "BM_PresentRectWholeFrame/orientation:";
+  const Goal goals[] = {
+      {"turned, portrait", whole + "4/xStep:2/yStep:480", "BM_Memcpy", 3},
+      {"turned clockwise, portrait", whole + "2/xStep:2/yStep:480", "BM_Memcpy", 3},
+      {"turned, bottom-up rows", whole + "4/xStep:2/yStep:-480", "BM_Memcpy", 3},
+      {"turned, half-turned buffer", whole + "2/xStep:-2/yStep:-480", "BM_Memcpy", 3},
+      {"doubling, every pixel changed", "BM_DoublingWholeFrame/changed:1", "BM_MemcpyDoubledFrame", 6},
+  };
+  std::printf("\ngoals: ours as a multiple of the reference, time per frame in this run\n");
+  for (const Goal& g : goals) {
+    auto ours = reporter.nsPerIteration.find(g.ours), ref = reporter.nsPerIteration.find(g.reference);
+    if (ours == reporter.nsPerIteration.end() || ref == reporter.nsPerIteration.end()) continue;
+    const double ratio = ours->second / ref->second;
+    std::printf("%-30s %9.0f ns = %5.2f x %-22s goal <= %.0f %s\n", g.what, ours->second, ratio, g.reference.c_str(),
+                g.limit, ratio <= g.limit ? "met" : "MISSED");
+  }
+  benchmark::Shutdown();
+  return 0;
+}

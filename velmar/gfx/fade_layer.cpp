@@ -1,46 +1,58 @@
-// The fade works per channel on 16-bit lanes: a channel is at most 6 bits and the level at most 32, so
-// level * k + (32 - level) * p stays below 2^11 and eight pixels are faded at a time with plain 16-bit
-// multiplies, then shifted and packed back. The result is exactly floor((L * k + (32 - L) * p) / 32).
+// The fade is the blend of every pixel towards one colour: per channel floor((L k + (32 - L) p) / 32), the
+// colour's weighted channels computed once, the pixel's multiplied in place in 16-bit lanes (see the lane
+// forms of the blitters), sixteen pixels at a time where the processor has the wide kernels, else eight.
 #include "velmar/gfx/fade_layer.h"
 
-#include <cstring>
-
+#include "velmar/gfx/blit/blit_rows.h"
 #include "velmar/gfx/scene.h"
 
 namespace {
 
-typedef uint16_t Lanes __attribute__((vector_size(16)));
-constexpr int32_t LaneCount = 8;
-
-inline Rgb565 FadePixel(uint32_t p, uint32_t keep, uint32_t tintR, uint32_t tintG, uint32_t tintB) {
-  uint32_t r = ((p >> 11) * keep + tintR) >> 5;
-  uint32_t g = (((p >> 5) & 63u) * keep + tintG) >> 5;
-  uint32_t b = ((p & 31u) * keep + tintB) >> 5;
-  return static_cast<Rgb565>((r << 11) | (g << 5) | b);
+// The fade of `rows` rows of n pixels, `step` pixels apart, in lanes of L; rows narrower than a group go
+// pixel by pixel with the same arithmetic.
+template <class L>
+VELMAR_LANES_INLINE void FadeRect(Rgb565* pixels, int32_t step, int32_t n, int32_t rows, Rgb565 color, int32_t level) {
+  typedef typename L::U16 V;
+  constexpr int32_t N = L::N;
+  const uint16_t keep = static_cast<uint16_t>(FadeLevelMax - level);
+  const uint16_t tintR = static_cast<uint16_t>((color >> 11) * level);
+  const uint16_t tintG = static_cast<uint16_t>((color & 0x07E0) * level);
+  const uint16_t tintB = static_cast<uint16_t>((color & 0x001F) * level);
+  const V wd = V{} + keep, tr = V{} + tintR, tg = V{} + tintG, tb = V{} + tintB;
+  for (int32_t row = 0; row < rows; ++row, pixels += step) {
+    if (n < N) {
+      for (int32_t i = 0; i < n; ++i) {
+        const uint32_t p = pixels[i];
+        pixels[i] = static_cast<Rgb565>(((((p >> 11) * keep + tintR) << 6) & 0xF800) |
+                                        ((((p & 0x07E0) * keep + tintG) >> 5) & 0x07E0) |
+                                        (((p & 0x001F) * keep + tintB) >> 5));
+      }
+      continue;
+    }
+    // The last group may overlap the one before it: it is faded from the row as it was.
+    const V last = LoadLanes<V>(pixels + n - N);
+    for (int32_t i = 0; i < n - N; i += N) StoreLanes(pixels + i, BlendWeighted(LoadLanes<V>(pixels + i), wd, tr, tg, tb));
+    StoreLanes(pixels + n - N, BlendWeighted(last, wd, tr, tg, tb));
+  }
 }
+
+#if defined(VELMAR_WIDE_LANES)
+VELMAR_WIDE_TARGET void FadeRectWide(Rgb565* pixels, int32_t step, int32_t n, int32_t rows, Rgb565 color, int32_t level) {
+  if (n >= Lanes16::N) FadeRect<Lanes16>(pixels, step, n, rows, color, level);
+  else FadeRect<Lanes8>(pixels, step, n, rows, color, level);
+}
+#endif
 
 }  // namespace
 
-void FadeRow(Rgb565* pixels, int32_t count, Rgb565 color, int32_t level) {
-  const uint16_t keep = static_cast<uint16_t>(FadeLevelMax - level);
-  const uint16_t tintR = static_cast<uint16_t>((color >> 11) * level);
-  const uint16_t tintG = static_cast<uint16_t>(((color >> 5) & 63) * level);
-  const uint16_t tintB = static_cast<uint16_t>((color & 31) * level);
-  const Lanes vKeep = {keep, keep, keep, keep, keep, keep, keep, keep};
-  const Lanes vR = {tintR, tintR, tintR, tintR, tintR, tintR, tintR, tintR};
-  const Lanes vG = {tintG, tintG, tintG, tintG, tintG, tintG, tintG, tintG};
-  const Lanes vB = {tintB, tintB, tintB, tintB, tintB, tintB, tintB, tintB};
-  int32_t i = 0;
-  for (; i + LaneCount <= count; i += LaneCount) {
-    Lanes p;
-    std::memcpy(&p, pixels + i, sizeof(p));
-    Lanes r = ((p >> 11) * vKeep + vR) >> 5;
-    Lanes g = (((p >> 5) & 63) * vKeep + vG) >> 5;
-    Lanes b = ((p & 31) * vKeep + vB) >> 5;
-    Lanes out = (r << 11) | (g << 5) | b;
-    std::memcpy(pixels + i, &out, sizeof(out));
+void FadeRows(Rgb565* pixels, int32_t step, int32_t count, int32_t rows, Rgb565 color, int32_t level) {
+#if defined(VELMAR_WIDE_LANES)
+  if (gWideLanes) {
+    FadeRectWide(pixels, step, count, rows, color, level);
+    return;
   }
-  for (; i < count; ++i) pixels[i] = FadePixel(pixels[i], keep, tintR, tintG, tintB);
+#endif
+  FadeRect<Lanes8>(pixels, step, count, rows, color, level);
 }
 
 FadeLayer::FadeLayer() : color(0), level(0) { flags = LayerStandardFlags; }
@@ -73,9 +85,8 @@ void FadeLayer::Draw(const DrawTarget* target) {
   int32_t useLevel = level > FadeLevelMax ? FadeLevelMax : level;
   int32_t count = target->clipRight - target->clipLeft;
   if (count <= 0) return;
-  for (int32_t row = target->clipTop; row < target->clipBottom; ++row) {
-    Rgb565* pixels = reinterpret_cast<Rgb565*>(target->pixels + static_cast<intptr_t>(row) * target->bytesPerRow) +
-                     target->clipLeft;
-    FadeRow(pixels, count, color, useLevel);
-  }
+  if (target->clipBottom <= target->clipTop) return;
+  Rgb565* pixels = reinterpret_cast<Rgb565*>(target->pixels + static_cast<intptr_t>(target->clipTop) * target->bytesPerRow) +
+                   target->clipLeft;
+  FadeRows(pixels, target->bytesPerRow / 2, count, target->clipBottom - target->clipTop, color, useLevel);
 }

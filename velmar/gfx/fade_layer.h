@@ -24,5 +24,5 @@ class FadeLayer : public Layer {
   int32_t level;  // 0..32
 };
 
-// The fade of one row of pixels in place; level 1..32.
-void FadeRow(Rgb565* pixels, int32_t count, Rgb565 color, int32_t level);
+// The fade in place of `rows` rows of `count` pixels, `step` pixels from one row to the next; level 1..32.
+void FadeRows(Rgb565* pixels, int32_t step, int32_t count, int32_t rows, Rgb565 color, int32_t level);

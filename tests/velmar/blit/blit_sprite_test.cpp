@@ -2,15 +2,18 @@
 // anchors and clipping, frames of a striped image, and the flag side effects.
 #include <gtest/gtest.h>
 
+#include "tests/support/lane_widths.h"
+
 #include "tests/velmar/blit/blit_test_util.h"
 
 using namespace blit_test;
 
 namespace {
 
-// The frame: 11 x 3 (a full group of eight lanes and a tail), with the colour key, black and white among
+// The frame: 27 x 3 (a group of sixteen wide lanes and one overlapping it; three groups of eight portable
+// lanes and one overlapping them), with the colour key, black and white among
 // its pixels, and plane alphas 0, 16 and 32 among others.
-constexpr int32_t FrameW = 11, FrameH = 3;
+constexpr int32_t FrameW = 27, FrameH = 3;
 
 uint16_t SourcePixel(int32_t x, int32_t y) {
   if (x == 3 && y == 1) return ColorKey;
@@ -81,68 +84,102 @@ uint32_t Average8(const Canvas& c, int32_t x0, int32_t y0, int32_t x1, int32_t y
 }
 
 TEST(BlitSprite, EveryCombinationOfModeBitsFollowsTheTable) {
-  // The bits that decide the mode, the ignored ALPHA_AUTO and an unnamed bit inside the mask.
-  const uint32_t bits[] = {ALPHA_LAYER, ALPHA_PIXEL, ALPHA_SEMI, TRANS_COLOR, BLT_LIGHTEN, BLT_DARKEN,
-                           BLT_DYNAMIC, FLIP_HORIZONTAL, ROTATE_90, ALPHA_AUTO, 0x40};
-  const int bitCount = int(sizeof bits / sizeof bits[0]);
-  const int32_t px = 2, py = 1;
-  int drawnModes = 0;
-  for (bool withPlane : {true, false}) {
-    const std::vector<uint16_t> pixels = FramePixels();
-    const std::vector<uint8_t> alpha = FrameAlpha();
-    for (int background = 0; background < 2; ++background) {
-      // A dark and a bright background, so that the dynamic choice goes both ways.
-      auto fill = [background](int32_t x, int32_t y) {
-        const uint16_t v = uint16_t(0x0841 * ((x * 7 + y * 3) % 13));
-        return background == 0 ? v : uint16_t(~v);
-      };
-      for (int spriteAlpha : {0, 16, 32}) {
-        for (uint32_t combo = 0; combo < (1u << bitCount); ++combo) {
-          uint32_t flags = 0;
-          for (int b = 0; b < bitCount; ++b)
-            if (combo & (1u << b)) flags |= bits[b];
-          Canvas canvas(16, 6, fill);
-          const Canvas before = canvas;
-          Sprite sprite;
-          AttachTo(&sprite, MakeImage(FrameW, FrameH, pixels, withPlane ? &alpha : nullptr), flags, px, py,
-                   uint8_t(spriteAlpha));
-          const BlitClip clip = canvas.All();
-          BlitSprite(nullptr, canvas.Target(), &sprite, &clip);
+  ForEachLaneWidth([&] {
+    // The bits that decide the mode, the ignored ALPHA_AUTO and an unnamed bit inside the mask.
+    const uint32_t bits[] = {ALPHA_LAYER, ALPHA_PIXEL, ALPHA_SEMI, TRANS_COLOR, BLT_LIGHTEN, BLT_DARKEN,
+                             BLT_DYNAMIC, FLIP_HORIZONTAL, ROTATE_90, ALPHA_AUTO, 0x40};
+    const int bitCount = int(sizeof bits / sizeof bits[0]);
+    const int32_t px = 2, py = 1;
+    int drawnModes = 0;
+    for (bool withPlane : {true, false}) {
+      const std::vector<uint16_t> pixels = FramePixels();
+      const std::vector<uint8_t> alpha = FrameAlpha();
+      for (int background = 0; background < 2; ++background) {
+        // A dark and a bright background, so that the dynamic choice goes both ways.
+        auto fill = [background](int32_t x, int32_t y) {
+          const uint16_t v = uint16_t(0x0841 * ((x * 7 + y * 3) % 13));
+          return background == 0 ? v : uint16_t(~v);
+        };
+        for (int spriteAlpha : {0, 16, 32}) {
+          for (uint32_t combo = 0; combo < (1u << bitCount); ++combo) {
+            uint32_t flags = 0;
+            for (int b = 0; b < bitCount; ++b)
+              if (combo & (1u << b)) flags |= bits[b];
+            Canvas canvas(32, 6, fill);
+            const Canvas before = canvas;
+            Sprite sprite;
+            AttachTo(&sprite, MakeImage(FrameW, FrameH, pixels, withPlane ? &alpha : nullptr), flags, px, py,
+                     uint8_t(spriteAlpha));
+            const BlitClip clip = canvas.All();
+            BlitSprite(nullptr, canvas.Target(), &sprite, &clip);
 
-          uint32_t kept = flags;
-          if ((kept & ALPHA_PIXEL) && !withPlane) kept &= ~uint32_t(ALPHA_PIXEL);
-          ASSERT_EQ(sprite.flags, kept) << std::hex << flags;
-          uint32_t f = kept;
-          bool skip = false;
-          if (f & ALPHA_LAYER) {
-            if (spriteAlpha == 0) skip = true;
-            if (spriteAlpha == 32) f &= ~uint32_t(ALPHA_LAYER);
-          }
-          if (f & BLT_DYNAMIC) {
-            f &= ~uint32_t(BLT_DYNAMIC);
-            f |= Average8(before, px, py, px + FrameW, py + FrameH) < 128 ? BLT_LIGHTEN : BLT_DARKEN;
-          }
-          const uint32_t mode = f & 0x00FFF0F7;
-          bool changed = false;
-          for (int32_t y = 0; y < canvas.h; ++y) {
-            for (int32_t x = 0; x < canvas.w; ++x) {
-              const uint16_t d = before.At(x, y);
-              uint16_t want = d;
-              const int32_t sx = x - px, sy = y - py;
-              if (!skip && sx >= 0 && sx < FrameW && sy >= 0 && sy < FrameH) {
-                want = ExpectedPixel(mode, d, SourcePixel(sx, sy), withPlane ? PlaneAlpha(sx, sy) : 0, spriteAlpha);
-              }
-              ASSERT_EQ(canvas.At(x, y), want) << std::hex << "flags " << flags << " mode " << mode << " alpha "
-                                               << std::dec << spriteAlpha << " at " << x << "," << y;
-              changed |= canvas.At(x, y) != d;
+            uint32_t kept = flags;
+            if ((kept & ALPHA_PIXEL) && !withPlane) kept &= ~uint32_t(ALPHA_PIXEL);
+            ASSERT_EQ(sprite.flags, kept) << std::hex << flags;
+            uint32_t f = kept;
+            bool skip = false;
+            if (f & ALPHA_LAYER) {
+              if (spriteAlpha == 0) skip = true;
+              if (spriteAlpha == 32) f &= ~uint32_t(ALPHA_LAYER);
             }
+            if (f & BLT_DYNAMIC) {
+              f &= ~uint32_t(BLT_DYNAMIC);
+              f |= Average8(before, px, py, px + FrameW, py + FrameH) < 128 ? BLT_LIGHTEN : BLT_DARKEN;
+            }
+            const uint32_t mode = f & 0x00FFF0F7;
+            bool changed = false;
+            for (int32_t y = 0; y < canvas.h; ++y) {
+              for (int32_t x = 0; x < canvas.w; ++x) {
+                const uint16_t d = before.At(x, y);
+                uint16_t want = d;
+                const int32_t sx = x - px, sy = y - py;
+                if (!skip && sx >= 0 && sx < FrameW && sy >= 0 && sy < FrameH) {
+                  want = ExpectedPixel(mode, d, SourcePixel(sx, sy), withPlane ? PlaneAlpha(sx, sy) : 0, spriteAlpha);
+                }
+                ASSERT_EQ(canvas.At(x, y), want) << std::hex << "flags " << flags << " mode " << mode << " alpha "
+                                                 << std::dec << spriteAlpha << " at " << x << "," << y;
+                changed |= canvas.At(x, y) != d;
+              }
+            }
+            drawnModes += changed;
           }
-          drawnModes += changed;
         }
       }
     }
-  }
-  EXPECT_GT(drawnModes, 0);
+    EXPECT_GT(drawnModes, 0);
+  });
+}
+
+TEST(BlitSprite, EveryTargetValueUnderEveryDrawnModeFollowsTheTable) {
+  ForEachLaneWidth([&] {
+    // A 256 x 256 target holding each of the 65536 pixel values once, under a picture of scattered colours,
+    // colour keys, black, white and plane levels 0..40 (those above 32 are opaque).
+    constexpr int32_t Side = 256;
+    std::vector<uint16_t> pixels;
+    std::vector<uint8_t> alpha;
+    for (uint32_t i = 0; i < Side * Side; ++i) {
+      const uint32_t h = (i * 2654435761u) >> 13;
+      pixels.push_back(h % 11 == 0 ? ColorKey : h % 13 == 0 ? 0x0000 : h % 17 == 0 ? 0xFFFF : uint16_t(h));
+      alpha.push_back(uint8_t((i * 7 + i / Side) % 41));
+    }
+    struct Case { uint32_t mode; int spriteAlpha; };
+    std::vector<Case> cases;
+    for (uint32_t mode : {0x0000u, 0x0002u, 0x0010u, 0x0012u, 0x1000u, 0x1010u, 0x2000u, 0x2010u}) cases.push_back({mode, 32});
+    for (uint32_t mode : {0x0001u, 0x0003u, 0x0011u, 0x0013u, 0x1001u})
+      for (int a : {1, 7, 16, 31}) cases.push_back({mode, a});
+    for (const Case& c : cases) {
+      Canvas canvas(Side, Side, [](int32_t x, int32_t y) { return y * Side + x; });
+      Sprite sprite;
+      AttachTo(&sprite, MakeImage(Side, Side, pixels, &alpha), c.mode, 0, 0, uint8_t(c.spriteAlpha));
+      const BlitClip clip = canvas.All();
+      BlitSprite(nullptr, canvas.Target(), &sprite, &clip);
+      for (uint32_t i = 0; i < Side * Side; ++i) {
+        const uint16_t want = ExpectedPixel(c.mode, uint16_t(i), pixels[i], alpha[i], c.spriteAlpha);
+        ASSERT_EQ(canvas.px[i], want) << std::hex << "mode " << c.mode << " target " << i << " source " << pixels[i]
+                                      << std::dec << " plane " << int(alpha[i]) << " sprite alpha " << c.spriteAlpha;
+      }
+    }
+  });
 }
 
 // A 5 x 4 frame whose pixels name their own position, drawn with anchors into clips cutting each side.
@@ -155,66 +192,70 @@ struct PlaceCase {
 };
 
 TEST(BlitSprite, AnchorsAndClippingOnEverySide) {
-  const PlaceCase cases[] = {
-      {0, 3, 2, 0, 0, 0, 0, 12, 10, 3, 2},
-      {GRAB_RIGHT, 8, 2, 0, 0, 0, 0, 12, 10, 3, 2},
-      {GRAB_BOTTOM, 3, 6, 0, 0, 0, 0, 12, 10, 3, 2},
-      {GRAB_HCENTER, 10, 2, 0, 0, 0, 0, 12, 10, 8, 2},  // 5 wide at x = 10: columns 8..12
-      {GRAB_VCENTER, 3, 5, 0, 0, 0, 0, 12, 10, 3, 3},
-      {GRAB_CENTER, 5, 5, 0, 0, 0, 0, 12, 10, 3, 3},
-      {GRAB_RIGHT | GRAB_HCENTER, 3, 2, 0, 0, 0, 0, 12, 10, 3, 2},  // both bits: no horizontal anchor
-      {GRAB_BOTTOM | GRAB_VCENTER, 3, 2, 0, 0, 0, 0, 12, 10, 3, 2},
-      {0, -2, -1, 0, 0, 0, 0, 12, 10, -2, -1},  // partly left of and above the target
-      {0, 1, 1, 0, 0, 2, 2, 12, 10, 1, 1},      // clip cuts left and top
-      {0, 9, 7, 0, 0, 0, 0, 11, 9, 9, 7},       // clip cuts right and bottom
-      {0, 4, 3, 0, 0, 5, 4, 7, 6, 4, 3},        // clip inside the frame on all four sides
-      {0, 13, 12, 10, 10, 0, 0, 12, 10, 3, 2},  // origin subtracted
-      {GRAB_RIGHT, 0, 0, -4, -4, 0, 0, 12, 10, -1, 4},
-      {0, 20, 2, 0, 0, 0, 0, 12, 10, 20, 2},    // wholly outside
-      {0, 3, 2, 0, 0, 6, 0, 6, 10, 3, 2},       // empty clip
-  };
-  std::vector<uint16_t> pixels;
-  for (int32_t y = 0; y < 4; ++y)
-    for (int32_t x = 0; x < 5; ++x) pixels.push_back(uint16_t(0x1000 + y * 16 + x));
-  for (const PlaceCase& c : cases) {
-    Canvas canvas(12, 10, 0xAAAA);
-    Sprite sprite;
-    AttachTo(&sprite, MakeImage(5, 4, pixels), c.anchors, c.x, c.y);
-    const BlitClip clip = ClipRect(c.left, c.top, c.right, c.bottom, c.ox, c.oy);
-    BlitSprite(nullptr, canvas.Target(), &sprite, &clip);
-    for (int32_t y = 0; y < canvas.h; ++y) {
-      for (int32_t x = 0; x < canvas.w; ++x) {
-        const int32_t sx = x - c.expectX, sy = y - c.expectY;
-        const bool inside = sx >= 0 && sx < 5 && sy >= 0 && sy < 4 && x >= c.left && x < c.right && y >= c.top &&
-                            y < c.bottom;
-        ASSERT_EQ(canvas.At(x, y), inside ? uint16_t(0x1000 + sy * 16 + sx) : 0xAAAA)
-            << "case at " << c.x << "," << c.y << " anchors " << std::hex << c.anchors << std::dec << " pixel " << x
-            << "," << y;
+  ForEachLaneWidth([&] {
+    const PlaceCase cases[] = {
+        {0, 3, 2, 0, 0, 0, 0, 12, 10, 3, 2},
+        {GRAB_RIGHT, 8, 2, 0, 0, 0, 0, 12, 10, 3, 2},
+        {GRAB_BOTTOM, 3, 6, 0, 0, 0, 0, 12, 10, 3, 2},
+        {GRAB_HCENTER, 10, 2, 0, 0, 0, 0, 12, 10, 8, 2},  // 5 wide at x = 10: columns 8..12
+        {GRAB_VCENTER, 3, 5, 0, 0, 0, 0, 12, 10, 3, 3},
+        {GRAB_CENTER, 5, 5, 0, 0, 0, 0, 12, 10, 3, 3},
+        {GRAB_RIGHT | GRAB_HCENTER, 3, 2, 0, 0, 0, 0, 12, 10, 3, 2},  // both bits: no horizontal anchor
+        {GRAB_BOTTOM | GRAB_VCENTER, 3, 2, 0, 0, 0, 0, 12, 10, 3, 2},
+        {0, -2, -1, 0, 0, 0, 0, 12, 10, -2, -1},  // partly left of and above the target
+        {0, 1, 1, 0, 0, 2, 2, 12, 10, 1, 1},      // clip cuts left and top
+        {0, 9, 7, 0, 0, 0, 0, 11, 9, 9, 7},       // clip cuts right and bottom
+        {0, 4, 3, 0, 0, 5, 4, 7, 6, 4, 3},        // clip inside the frame on all four sides
+        {0, 13, 12, 10, 10, 0, 0, 12, 10, 3, 2},  // origin subtracted
+        {GRAB_RIGHT, 0, 0, -4, -4, 0, 0, 12, 10, -1, 4},
+        {0, 20, 2, 0, 0, 0, 0, 12, 10, 20, 2},    // wholly outside
+        {0, 3, 2, 0, 0, 6, 0, 6, 10, 3, 2},       // empty clip
+    };
+    std::vector<uint16_t> pixels;
+    for (int32_t y = 0; y < 4; ++y)
+      for (int32_t x = 0; x < 5; ++x) pixels.push_back(uint16_t(0x1000 + y * 16 + x));
+    for (const PlaceCase& c : cases) {
+      Canvas canvas(12, 10, 0xAAAA);
+      Sprite sprite;
+      AttachTo(&sprite, MakeImage(5, 4, pixels), c.anchors, c.x, c.y);
+      const BlitClip clip = ClipRect(c.left, c.top, c.right, c.bottom, c.ox, c.oy);
+      BlitSprite(nullptr, canvas.Target(), &sprite, &clip);
+      for (int32_t y = 0; y < canvas.h; ++y) {
+        for (int32_t x = 0; x < canvas.w; ++x) {
+          const int32_t sx = x - c.expectX, sy = y - c.expectY;
+          const bool inside = sx >= 0 && sx < 5 && sy >= 0 && sy < 4 && x >= c.left && x < c.right && y >= c.top &&
+                              y < c.bottom;
+          ASSERT_EQ(canvas.At(x, y), inside ? uint16_t(0x1000 + sy * 16 + sx) : 0xAAAA)
+              << "case at " << c.x << "," << c.y << " anchors " << std::hex << c.anchors << std::dec << " pixel " << x
+              << "," << y;
+        }
       }
     }
-  }
+  });
 }
 
 TEST(BlitSprite, CopiesRowsOfEveryWidth) {
-  // Plain copies take different paths by row width (pixel by pixel, lanes, library copy, one block when
-  // frame and target rows are contiguous); each must copy exactly its rectangle.
-  for (int32_t w : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 100, 511, 512, 600}) {
-    for (int32_t extra : {0, 5}) {
-      std::vector<uint16_t> pixels;
-      for (int32_t i = 0; i < w * 3; ++i) pixels.push_back(uint16_t(i * 7 + 1));
-      Canvas canvas(w + extra, 5, 0xAAAA);
-      Sprite sprite;
-      AttachTo(&sprite, MakeImage(w, 3, pixels), 0, extra > 0 ? 2 : 0, 1);
-      const BlitClip clip = canvas.All();
-      BlitSprite(nullptr, canvas.Target(), &sprite, &clip);
-      const int32_t x0 = extra > 0 ? 2 : 0;
-      for (int32_t y = 0; y < 5; ++y)
-        for (int32_t x = 0; x < canvas.w; ++x) {
-          const bool inside = x >= x0 && x < x0 + w && y >= 1 && y < 4;
-          ASSERT_EQ(canvas.At(x, y), inside ? uint16_t(((y - 1) * w + x - x0) * 7 + 1) : 0xAAAA) << w << " " << x;
-        }
+  ForEachLaneWidth([&] {
+    // Plain copies take different paths by row width (pixel by pixel, lanes, library copy, one block when
+    // frame and target rows are contiguous); each must copy exactly its rectangle.
+    for (int32_t w : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 100, 511, 512, 600}) {
+      for (int32_t extra : {0, 5}) {
+        std::vector<uint16_t> pixels;
+        for (int32_t i = 0; i < w * 3; ++i) pixels.push_back(uint16_t(i * 7 + 1));
+        Canvas canvas(w + extra, 5, 0xAAAA);
+        Sprite sprite;
+        AttachTo(&sprite, MakeImage(w, 3, pixels), 0, extra > 0 ? 2 : 0, 1);
+        const BlitClip clip = canvas.All();
+        BlitSprite(nullptr, canvas.Target(), &sprite, &clip);
+        const int32_t x0 = extra > 0 ? 2 : 0;
+        for (int32_t y = 0; y < 5; ++y)
+          for (int32_t x = 0; x < canvas.w; ++x) {
+            const bool inside = x >= x0 && x < x0 + w && y >= 1 && y < 4;
+            ASSERT_EQ(canvas.At(x, y), inside ? uint16_t(((y - 1) * w + x - x0) * 7 + 1) : 0xAAAA) << w << " " << x;
+          }
+      }
     }
-  }
+  });
 }
 
 TEST(BlitSprite, DrawsTheCurrentFrameOfAStripedImage) {

@@ -1,6 +1,8 @@
 // The zooming blitters: nearest-pixel zoom and the four-sample zoom.
 #include <gtest/gtest.h>
 
+#include "tests/support/lane_widths.h"
+
 #include "tests/velmar/blit/blit_test_util.h"
 
 using namespace blit_test;
@@ -32,33 +34,37 @@ Rect Changed(const Canvas& c, uint16_t background) {
 }
 
 TEST(BlitSpriteZoomed, DoubleZoomDrawsTwoByTwoBlocks) {
-  Canvas canvas(20, 12, 0xFFFF);
-  Sprite sprite;
-  AttachTo(&sprite, MakeImage(6, 4, NamedPixels(6, 4)), 0, 3, 2);
-  sprite.zoom = 2048;
-  const BlitClip clip = canvas.All();
-  BlitSpriteZoomed(nullptr, canvas.Target(), &sprite, &clip);
-  for (int32_t y = 0; y < 12; ++y)
-    for (int32_t x = 0; x < 20; ++x) {
-      const bool inside = x >= 3 && x < 15 && y >= 2 && y < 10;
-      ASSERT_EQ(canvas.At(x, y), inside ? Named((x - 3) / 2, (y - 2) / 2) : 0xFFFF) << x << "," << y;
-    }
+  ForEachLaneWidth([&] {
+    Canvas canvas(20, 12, 0xFFFF);
+    Sprite sprite;
+    AttachTo(&sprite, MakeImage(6, 4, NamedPixels(6, 4)), 0, 3, 2);
+    sprite.zoom = 2048;
+    const BlitClip clip = canvas.All();
+    BlitSpriteZoomed(nullptr, canvas.Target(), &sprite, &clip);
+    for (int32_t y = 0; y < 12; ++y)
+      for (int32_t x = 0; x < 20; ++x) {
+        const bool inside = x >= 3 && x < 15 && y >= 2 && y < 10;
+        ASSERT_EQ(canvas.At(x, y), inside ? Named((x - 3) / 2, (y - 2) / 2) : 0xFFFF) << x << "," << y;
+      }
+  });
 }
 
 TEST(BlitSpriteZoomed, HalfZoomTakesEverySecondPixelFromTheClippedCorner) {
-  // Clipped at (4, 3): target (4, 3) is one target pixel right of and below the frame corner at (3, 2),
-  // so sampling starts at source (2, 2) and steps by two.
-  Canvas canvas(12, 10, 0xFFFF);
-  Sprite sprite;
-  AttachTo(&sprite, MakeImage(10, 8, NamedPixels(10, 8)), 0, 3, 2);
-  sprite.zoom = 512;
-  const BlitClip clip = ClipRect(4, 3, 12, 10);
-  BlitSpriteZoomed(nullptr, canvas.Target(), &sprite, &clip);
-  for (int32_t y = 0; y < 10; ++y)
-    for (int32_t x = 0; x < 12; ++x) {
-      const bool inside = x >= 4 && x < 8 && y >= 3 && y < 6;
-      ASSERT_EQ(canvas.At(x, y), inside ? Named(2 * (x - 3), 2 * (y - 2)) : 0xFFFF) << x << "," << y;
-    }
+  ForEachLaneWidth([&] {
+    // Clipped at (4, 3): target (4, 3) is one target pixel right of and below the frame corner at (3, 2),
+    // so sampling starts at source (2, 2) and steps by two.
+    Canvas canvas(12, 10, 0xFFFF);
+    Sprite sprite;
+    AttachTo(&sprite, MakeImage(10, 8, NamedPixels(10, 8)), 0, 3, 2);
+    sprite.zoom = 512;
+    const BlitClip clip = ClipRect(4, 3, 12, 10);
+    BlitSpriteZoomed(nullptr, canvas.Target(), &sprite, &clip);
+    for (int32_t y = 0; y < 10; ++y)
+      for (int32_t x = 0; x < 12; ++x) {
+        const bool inside = x >= 4 && x < 8 && y >= 3 && y < 6;
+        ASSERT_EQ(canvas.At(x, y), inside ? Named(2 * (x - 3), 2 * (y - 2)) : 0xFFFF) << x << "," << y;
+      }
+  });
 }
 
 TEST(BlitSpriteZoomed, ZoomedSizeAndAnchors) {
@@ -103,71 +109,75 @@ TEST(BlitSpriteZoomed, ModesOutsideItsTableDrawNothing) {
 }
 
 TEST(BlitSpriteZoomed, ModesOfItsTableMatchTheRuleAtEachZoom) {
-  // Every listed mode at several zooms, against the nearest-sample mapping and the per-channel rules.
-  const uint32_t modes[] = {0x0000, 0x0001, 0x0002, 0x0003, 0x0010, 0x0011, 0x1000, 0x1001};
-  const int32_t zooms[] = {300, 512, 1000, 1536, 2048, 3333};
-  const int32_t w = 7, h = 5;
-  std::vector<uint16_t> pixels;
-  std::vector<uint8_t> alpha;
-  for (int32_t i = 0; i < w * h; ++i) {
-    pixels.push_back(i % 6 == 2 ? ColorKey : uint16_t(0x3C1D * (i + 1)));
-    alpha.push_back(uint8_t((i * 11) % 33));
-  }
-  for (uint32_t mode : modes) {
-    for (int32_t zoom : zooms) {
-      Canvas canvas(30, 24, [](int32_t x, int32_t y) { return uint16_t(0x0C63 * (x + 2 * y)); });
-      const Canvas before = canvas;
-      Sprite sprite;
-      AttachTo(&sprite, MakeImage(w, h, pixels, &alpha), mode | RZ_ZOOMED, 1, 2, 20);
-      sprite.zoom = zoom;
-      const BlitClip clip = ClipRect(2, 3, 28, 22);
-      BlitSpriteZoomed(nullptr, canvas.Target(), &sprite, &clip);
-      const uint32_t zw = (uint32_t(zoom) * w + 512) >> 10, zh = (uint32_t(zoom) * h + 512) >> 10;
-      const uint32_t s = 0x100000 / uint32_t(zoom);
-      for (int32_t y = 0; y < canvas.h; ++y)
-        for (int32_t x = 0; x < canvas.w; ++x) {
-          uint16_t want = before.At(x, y);
-          if (x >= 2 && x < 28 && y >= 3 && y < 22 && x >= 1 && x < 1 + int32_t(zw) && y >= 2 &&
-              y < 2 + int32_t(zh)) {
-            // The column is first column + the step sum, truncated separately.
-            const uint32_t c = (((2 - 1) * s) >> 10) + (((x - 2) * s) >> 10), r = ((y - 2) * s) >> 10;
-            const uint16_t src = pixels[r * w + c];
-            const int pa = alpha[r * w + c];
-            const int la = 20;
-            const uint16_t d = want;
-            switch (mode) {
-              case 0x0000: want = src; break;
-              case 0x0001: want = RefBlend(d, src, la); break;
-              case 0x0002: want = RefBlend(d, src, pa); break;
-              case 0x0003: want = RefBlend(d, src, (pa * la) >> 5); break;
-              case 0x0010: want = src == ColorKey ? d : src; break;
-              case 0x0011: want = src == ColorKey ? d : RefBlend(d, src, la); break;
-              case 0x1000: want = RefLighten(d, src); break;
-              case 0x1001: want = RefLighten(d, RefBlend(0, src, la)); break;
-            }
-          }
-          ASSERT_EQ(canvas.At(x, y), want) << std::hex << "mode " << mode << std::dec << " zoom " << zoom << " at "
-                                           << x << "," << y;
-        }
+  ForEachLaneWidth([&] {
+    // Every listed mode at several zooms, against the nearest-sample mapping and the per-channel rules.
+    const uint32_t modes[] = {0x0000, 0x0001, 0x0002, 0x0003, 0x0010, 0x0011, 0x1000, 0x1001};
+    const int32_t zooms[] = {300, 512, 1000, 1536, 2048, 3333};
+    const int32_t w = 7, h = 5;
+    std::vector<uint16_t> pixels;
+    std::vector<uint8_t> alpha;
+    for (int32_t i = 0; i < w * h; ++i) {
+      pixels.push_back(i % 6 == 2 ? ColorKey : uint16_t(0x3C1D * (i + 1)));
+      alpha.push_back(uint8_t((i * 11) % 33));
     }
-  }
+    for (uint32_t mode : modes) {
+      for (int32_t zoom : zooms) {
+        Canvas canvas(30, 24, [](int32_t x, int32_t y) { return uint16_t(0x0C63 * (x + 2 * y)); });
+        const Canvas before = canvas;
+        Sprite sprite;
+        AttachTo(&sprite, MakeImage(w, h, pixels, &alpha), mode | RZ_ZOOMED, 1, 2, 20);
+        sprite.zoom = zoom;
+        const BlitClip clip = ClipRect(2, 3, 28, 22);
+        BlitSpriteZoomed(nullptr, canvas.Target(), &sprite, &clip);
+        const uint32_t zw = (uint32_t(zoom) * w + 512) >> 10, zh = (uint32_t(zoom) * h + 512) >> 10;
+        const uint32_t s = 0x100000 / uint32_t(zoom);
+        for (int32_t y = 0; y < canvas.h; ++y)
+          for (int32_t x = 0; x < canvas.w; ++x) {
+            uint16_t want = before.At(x, y);
+            if (x >= 2 && x < 28 && y >= 3 && y < 22 && x >= 1 && x < 1 + int32_t(zw) && y >= 2 &&
+                y < 2 + int32_t(zh)) {
+              // The column is first column + the step sum, truncated separately.
+              const uint32_t c = (((2 - 1) * s) >> 10) + (((x - 2) * s) >> 10), r = ((y - 2) * s) >> 10;
+              const uint16_t src = pixels[r * w + c];
+              const int pa = alpha[r * w + c];
+              const int la = 20;
+              const uint16_t d = want;
+              switch (mode) {
+                case 0x0000: want = src; break;
+                case 0x0001: want = RefBlend(d, src, la); break;
+                case 0x0002: want = RefBlend(d, src, pa); break;
+                case 0x0003: want = RefBlend(d, src, (pa * la) >> 5); break;
+                case 0x0010: want = src == ColorKey ? d : src; break;
+                case 0x0011: want = src == ColorKey ? d : RefBlend(d, src, la); break;
+                case 0x1000: want = RefLighten(d, src); break;
+                case 0x1001: want = RefLighten(d, RefBlend(0, src, la)); break;
+              }
+            }
+            ASSERT_EQ(canvas.At(x, y), want) << std::hex << "mode " << mode << std::dec << " zoom " << zoom << " at "
+                                             << x << "," << y;
+          }
+      }
+    }
+  });
 }
 
 TEST(BlitSpriteZoomed, ExtremeZoomsStayInsideTheFrame) {
-  // Tiny, huge, negative (read as a huge unsigned zoom) and odd zooms on a frame at the very end of its
-  // image: the sanitizers catch any read past it.
-  const int32_t zooms[] = {1, 3, 1023, 1025, 99999, 0x7FFFFFFF, -1, -1024};
-  for (int32_t zoom : zooms) {
-    Canvas canvas(50, 40, 0x0000);
-    Sprite sprite;
-    AttachTo(&sprite, MakeImage(5, 9, NamedPixels(5, 9)), 0, 0, 0);
-    sprite.h = 3;
-    sprite.frameOffset = 2 * 5 * 3;
-    sprite.zoom = zoom;
-    const BlitClip clip = canvas.All();
-    BlitSpriteZoomed(nullptr, canvas.Target(), &sprite, &clip);
-    for (uint16_t p : canvas.px) ASSERT_TRUE(p == 0 || (p >= Named(0, 6) && p <= Named(4, 8))) << zoom;
-  }
+  ForEachLaneWidth([&] {
+    // Tiny, huge, negative (read as a huge unsigned zoom) and odd zooms on a frame at the very end of its
+    // image: the sanitizers catch any read past it.
+    const int32_t zooms[] = {1, 3, 1023, 1025, 99999, 0x7FFFFFFF, -1, -1024};
+    for (int32_t zoom : zooms) {
+      Canvas canvas(50, 40, 0x0000);
+      Sprite sprite;
+      AttachTo(&sprite, MakeImage(5, 9, NamedPixels(5, 9)), 0, 0, 0);
+      sprite.h = 3;
+      sprite.frameOffset = 2 * 5 * 3;
+      sprite.zoom = zoom;
+      const BlitClip clip = canvas.All();
+      BlitSpriteZoomed(nullptr, canvas.Target(), &sprite, &clip);
+      for (uint16_t p : canvas.px) ASSERT_TRUE(p == 0 || (p >= Named(0, 6) && p <= Named(4, 8))) << zoom;
+    }
+  });
 }
 
 // The four-sample colour: blue rounded, green and red truncated.
@@ -179,73 +189,133 @@ uint16_t Average4(uint16_t p0, uint16_t p1, uint16_t p2, uint16_t p3) {
 }
 
 TEST(BlitSpriteZoomedHq, HalfZoomAveragesTwoByTwoWithRounding) {
-  // At 50 %, target (k, j) averages source columns 2k, 2k + 1 of rows 2j, 2j + 1.
-  const int32_t w = 8, h = 4;
-  std::vector<uint16_t> pixels;
-  std::vector<uint8_t> alpha;
-  for (int32_t i = 0; i < w * h; ++i) {
-    pixels.push_back(Pack((i * 7) % 32, (i * 13) % 64, (i * 5 + 1) % 32));
-    alpha.push_back(uint8_t((i * 9) % 33));
-  }
-  for (uint32_t mode : {0x0002u, 0x0003u}) {
-    Canvas canvas(6, 4, 0x8410);
-    Sprite sprite;
-    AttachTo(&sprite, MakeImage(w, h, pixels, &alpha), mode | RZ_HQZOOMED, 1, 1, 24);
-    sprite.zoom = 512;
-    const BlitClip clip = canvas.All();
-    BlitSpriteZoomedHq(nullptr, canvas.Target(), &sprite, &clip);
-    for (int32_t j = 0; j < 2; ++j)
-      for (int32_t k = 0; k < 4; ++k) {
-        const int32_t i0 = 2 * j * w + 2 * k, i2 = i0 + 1, i3 = i0 + w, i1 = i3 + 1;
-        auto level = [&](int32_t i) { return mode == 2 ? int(alpha[i]) : (alpha[i] * 24) >> 5; };
-        const int a = (level(i0) + level(i1) + level(i2) + level(i3) + 2) / 4;
-        const uint16_t color = Average4(pixels[i0], pixels[i1], pixels[i2], pixels[i3]);
-        ASSERT_EQ(canvas.At(1 + k, 1 + j), RefBlend(0x8410, color, a)) << mode << " " << k << "," << j;
+  ForEachLaneWidth([&] {
+    // At 50 %, target (k, j) averages source columns 2k, 2k + 1 of rows 2j, 2j + 1.
+    const int32_t w = 8, h = 4;
+    std::vector<uint16_t> pixels;
+    std::vector<uint8_t> alpha;
+    for (int32_t i = 0; i < w * h; ++i) {
+      pixels.push_back(Pack((i * 7) % 32, (i * 13) % 64, (i * 5 + 1) % 32));
+      alpha.push_back(uint8_t((i * 9) % 33));
+    }
+    for (uint32_t mode : {0x0002u, 0x0003u}) {
+      Canvas canvas(6, 4, 0x8410);
+      Sprite sprite;
+      AttachTo(&sprite, MakeImage(w, h, pixels, &alpha), mode | RZ_HQZOOMED, 1, 1, 24);
+      sprite.zoom = 512;
+      const BlitClip clip = canvas.All();
+      BlitSpriteZoomedHq(nullptr, canvas.Target(), &sprite, &clip);
+      for (int32_t j = 0; j < 2; ++j)
+        for (int32_t k = 0; k < 4; ++k) {
+          const int32_t i0 = 2 * j * w + 2 * k, i2 = i0 + 1, i3 = i0 + w, i1 = i3 + 1;
+          auto level = [&](int32_t i) { return mode == 2 ? int(alpha[i]) : (alpha[i] * 24) >> 5; };
+          const int a = (level(i0) + level(i1) + level(i2) + level(i3) + 2) / 4;
+          const uint16_t color = Average4(pixels[i0], pixels[i1], pixels[i2], pixels[i3]);
+          ASSERT_EQ(canvas.At(1 + k, 1 + j), RefBlend(0x8410, color, a)) << mode << " " << k << "," << j;
+        }
+      EXPECT_EQ(canvas.At(0, 0), 0x8410);
+      EXPECT_EQ(canvas.At(5, 3), 0x8410);
+    }
+  });
+}
+
+TEST(BlitSpriteZoomedHq, EveryZoomMatchesTheFourSampleRule) {
+  ForEachLaneWidth([&] {
+    // A 37 x 23 frame inside a wider image (its last column is not the image's), with keys, black, white and
+    // levels 0..40; drawn at zooms on both sides of 50 % and 100 %, whole and clipped, in both modes.
+    const int32_t stride = 41, w = 37, h = 23, offset = 2 * stride + 3;
+    std::vector<uint16_t> pixels;
+    std::vector<uint8_t> alpha;
+    for (int32_t i = 0; i < stride * (h + 3); ++i) {
+      const uint32_t v = (uint32_t(i) * 2654435761u) >> 11;
+      pixels.push_back(v % 7 == 0 ? ColorKey : v % 19 == 0 ? 0xFFFF : v % 23 == 0 ? 0x0000 : uint16_t(v));
+      alpha.push_back(uint8_t((v >> 5) % 41));
+    }
+    for (uint32_t zoom : {300u, 511u, 512u, 513u, 700u, 768u, 1000u, 1100u, 1536u, 2048u, 3000u, 7000u}) {
+      for (uint32_t mode : {0x0002u, 0x0003u}) {
+        for (bool clipped : {false, true}) {
+          const uint64_t s = 0x100000u / zoom, hr = s >> 11, hc = s >> 1;
+          const int32_t zw = int32_t((zoom * w + 512) >> 10), zh = int32_t((zoom * h + 512) >> 10);
+          const int32_t x = 3, y = 2;
+          Canvas canvas(zw + 8, zh + 6, [](int32_t cx, int32_t cy) { return uint16_t(0x3186 * (cx + 3 * cy)); });
+          const Canvas before = canvas;
+          Sprite sprite;
+          AttachTo(&sprite, MakeImage(stride, h + 3, pixels, &alpha), mode | RZ_HQZOOMED, x, y, 20);
+          sprite.w = w;
+          sprite.h = h;
+          sprite.frameOffset = offset;
+          sprite.zoom = zoom;
+          const BlitClip clip = clipped ? ClipRect(x + zw / 3, y + 1, x + zw - 2, y + zh / 2) : canvas.All();
+          BlitSpriteZoomedHq(nullptr, canvas.Target(), &sprite, &clip);
+          for (int32_t ty = 0; ty < canvas.h; ++ty) {
+            for (int32_t tx = 0; tx < canvas.w; ++tx) {
+              uint16_t want = before.At(tx, ty);
+              const bool inClip = tx >= clip.left && tx < clip.right && ty >= clip.top && ty < clip.bottom;
+              if (inClip && tx >= x && tx < x + zw && ty >= y && ty < y + zh) {
+                const int32_t x0 = std::max(x, clip.left);
+                const uint64_t c0 = (uint64_t(x0 - x) * s) >> 10, k = uint64_t(tx - x0), pk = k * s;
+                const uint64_t r = (uint64_t(ty - y) * s) >> 10, r2 = std::min<uint64_t>(r + hr, h - 1);
+                const uint64_t ca = c0 + (pk >> 10), cb = std::min<uint64_t>(c0 + ((pk + hc) >> 10), w - 1);
+                auto at = [&](uint64_t row, uint64_t col) { return size_t(offset + row * stride + col); };
+                const size_t i0 = at(r, ca), i2 = at(r, cb), i3 = at(r2, ca), i1 = at(r2, cb);
+                const bool keyed = pixels[i1] == ColorKey || pixels[i2] == ColorKey || pixels[i3] == ColorKey;
+                const uint16_t color = keyed ? pixels[i0] : Average4(pixels[i0], pixels[i1], pixels[i2], pixels[i3]);
+                auto level = [&](size_t i) { return mode == 2 ? int(alpha[i]) : (alpha[i] * 20) >> 5; };
+                want = RefBlend(want, color, (level(i0) + level(i1) + level(i2) + level(i3) + 2) / 4);
+              }
+              ASSERT_EQ(canvas.At(tx, ty), want) << "zoom " << zoom << " mode " << mode << " clipped " << clipped
+                                                 << " at " << tx << "," << ty;
+            }
+          }
+        }
       }
-    EXPECT_EQ(canvas.At(0, 0), 0x8410);
-    EXPECT_EQ(canvas.At(5, 3), 0x8410);
-  }
+    }
+  });
 }
 
 TEST(BlitSpriteZoomedHq, KeyedNeighbourGivesTheFirstSampleButAveragedAlpha) {
-  // At 75 % the step is 1365 / 1024 and the second sample lies hc = 682 / 1024 to the right: target 1
-  // samples column 1 twice (2047 >> 10), target 2 columns 2 and 3 (2730 and 3412). Column 3 is keyed.
-  const std::vector<uint16_t> pixels = {0x1111, 0x2222, 0x3333, ColorKey};
-  const std::vector<uint8_t> alpha = {32, 8, 8, 24};
-  Canvas canvas(4, 1, 0x0000);
-  Sprite sprite;
-  AttachTo(&sprite, MakeImage(4, 1, pixels, &alpha), ALPHA_PIXEL, 0, 0);
-  sprite.zoom = 768;
-  const BlitClip clip = canvas.All();
-  BlitSpriteZoomedHq(nullptr, canvas.Target(), &sprite, &clip);
-  EXPECT_EQ(canvas.At(0, 0), 0x1111);
-  EXPECT_EQ(canvas.At(1, 0), RefBlend(0, 0x2222, 8));
-  EXPECT_EQ(canvas.At(2, 0), RefBlend(0, 0x3333, (8 + 24 + 8 + 24 + 2) / 4));
-  EXPECT_EQ(canvas.At(3, 0), 0x0000);  // 4 wide at 75 %: 3 target columns
+  ForEachLaneWidth([&] {
+    // At 75 % the step is 1365 / 1024 and the second sample lies hc = 682 / 1024 to the right: target 1
+    // samples column 1 twice (2047 >> 10), target 2 columns 2 and 3 (2730 and 3412). Column 3 is keyed.
+    const std::vector<uint16_t> pixels = {0x1111, 0x2222, 0x3333, ColorKey};
+    const std::vector<uint8_t> alpha = {32, 8, 8, 24};
+    Canvas canvas(4, 1, 0x0000);
+    Sprite sprite;
+    AttachTo(&sprite, MakeImage(4, 1, pixels, &alpha), ALPHA_PIXEL, 0, 0);
+    sprite.zoom = 768;
+    const BlitClip clip = canvas.All();
+    BlitSpriteZoomedHq(nullptr, canvas.Target(), &sprite, &clip);
+    EXPECT_EQ(canvas.At(0, 0), 0x1111);
+    EXPECT_EQ(canvas.At(1, 0), RefBlend(0, 0x2222, 8));
+    EXPECT_EQ(canvas.At(2, 0), RefBlend(0, 0x3333, (8 + 24 + 8 + 24 + 2) / 4));
+    EXPECT_EQ(canvas.At(3, 0), 0x0000);  // 4 wide at 75 %: 3 target columns
+  });
 }
 
 TEST(BlitSpriteZoomedHq, SamplesAtTheLastColumnAndRowAreClamped) {
-  // A 5 x 5 frame at the end of its image at 50 %: the last target pixel would take its second column
-  // and row one past the frame; they are clamped to the last ones.
-  const int32_t w = 5, h = 5;
-  std::vector<uint16_t> pixels;
-  std::vector<uint8_t> alpha;
-  for (int32_t i = 0; i < w * h; ++i) {
-    pixels.push_back(Pack(i % 32, (2 * i) % 64, (31 - i) % 32));
-    alpha.push_back(uint8_t(32 - i % 8));
-  }
-  Canvas canvas(3, 3, 0x0000);
-  Sprite sprite;
-  AttachTo(&sprite, MakeImage(w, h, pixels, &alpha), ALPHA_PIXEL, 0, 0);
-  sprite.zoom = 512;
-  const BlitClip clip = canvas.All();
-  BlitSpriteZoomedHq(nullptr, canvas.Target(), &sprite, &clip);
-  const int32_t last = 4 * w + 4;
-  const int a = (4 * alpha[last] + 2) / 4;
-  EXPECT_EQ(canvas.At(2, 2), RefBlend(0, Average4(pixels[last], pixels[last], pixels[last], pixels[last]), a));
-  const int32_t i0 = 4 * w + 2;  // bottom row, column pair 2, 3; the second row clamps to row 4
-  const int a1 = (2 * alpha[i0] + 2 * alpha[i0 + 1] + 2) / 4;
-  EXPECT_EQ(canvas.At(1, 2), RefBlend(0, Average4(pixels[i0], pixels[i0 + 1], pixels[i0 + 1], pixels[i0]), a1));
+  ForEachLaneWidth([&] {
+    // A 5 x 5 frame at the end of its image at 50 %: the last target pixel would take its second column
+    // and row one past the frame; they are clamped to the last ones.
+    const int32_t w = 5, h = 5;
+    std::vector<uint16_t> pixels;
+    std::vector<uint8_t> alpha;
+    for (int32_t i = 0; i < w * h; ++i) {
+      pixels.push_back(Pack(i % 32, (2 * i) % 64, (31 - i) % 32));
+      alpha.push_back(uint8_t(32 - i % 8));
+    }
+    Canvas canvas(3, 3, 0x0000);
+    Sprite sprite;
+    AttachTo(&sprite, MakeImage(w, h, pixels, &alpha), ALPHA_PIXEL, 0, 0);
+    sprite.zoom = 512;
+    const BlitClip clip = canvas.All();
+    BlitSpriteZoomedHq(nullptr, canvas.Target(), &sprite, &clip);
+    const int32_t last = 4 * w + 4;
+    const int a = (4 * alpha[last] + 2) / 4;
+    EXPECT_EQ(canvas.At(2, 2), RefBlend(0, Average4(pixels[last], pixels[last], pixels[last], pixels[last]), a));
+    const int32_t i0 = 4 * w + 2;  // bottom row, column pair 2, 3; the second row clamps to row 4
+    const int a1 = (2 * alpha[i0] + 2 * alpha[i0 + 1] + 2) / 4;
+    EXPECT_EQ(canvas.At(1, 2), RefBlend(0, Average4(pixels[i0], pixels[i0 + 1], pixels[i0 + 1], pixels[i0]), a1));
+  });
 }
 
 TEST(BlitSpriteZoomedHq, DrawsOnlyPlaneModes) {

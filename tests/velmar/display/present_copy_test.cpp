@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/lane_widths.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -123,19 +125,21 @@ Rect RandomRect(std::mt19937& rng) {
 // Orientation x layout x random rectangles, with the edge rectangles that start or end at the borders and
 // the tile boundaries (96 pixels) among them.
 TEST(PresentRect, EveryOrientationAndLayoutShowsTheTurnedRectangleOnly) {
-  std::vector<Rgb565> picture = Picture(7);
-  std::mt19937 rng(1234);
-  const Rect fixed[] = {{0, 0, W, H}, {0, 0, 1, 1}, {W - 1, H - 1, W, H}, {95, 95, 97, 193}, {1, 2, 319, 239},
-                        {0, 100, W, 101}, {200, 0, 201, H}};
-  for (int orientation : {OrientationNone, OrientationClockwise, OrientationCounterClockwise}) {
-    const bool turned = orientation != OrientationNone;
-    for (const Layout& layout : turned ? std::vector<Layout>(std::begin(kTurnedLayouts), std::end(kTurnedLayouts))
-                                       : std::vector<Layout>(std::begin(kUnturnedLayouts),
-                                                             std::end(kUnturnedLayouts))) {
-      for (const Rect& r : fixed) CheckRect(picture, orientation, layout, r);
-      for (int i = 0; i < 12; ++i) CheckRect(picture, orientation, layout, RandomRect(rng));
+  ForEachLaneWidth([&] {
+    std::vector<Rgb565> picture = Picture(7);
+    std::mt19937 rng(1234);
+    const Rect fixed[] = {{0, 0, W, H}, {0, 0, 1, 1}, {W - 1, H - 1, W, H}, {95, 95, 97, 193}, {1, 2, 319, 239},
+                          {0, 100, W, 101}, {200, 0, 201, H}};
+    for (int orientation : {OrientationNone, OrientationClockwise, OrientationCounterClockwise}) {
+      const bool turned = orientation != OrientationNone;
+      for (const Layout& layout : turned ? std::vector<Layout>(std::begin(kTurnedLayouts), std::end(kTurnedLayouts))
+                                         : std::vector<Layout>(std::begin(kUnturnedLayouts),
+                                                               std::end(kUnturnedLayouts))) {
+        for (const Rect& r : fixed) CheckRect(picture, orientation, layout, r);
+        for (int i = 0; i < 12; ++i) CheckRect(picture, orientation, layout, RandomRect(rng));
+      }
     }
-  }
+  });
 }
 
 TEST(PresentRect, EmptyRectanglesCopyNothing) {
@@ -270,27 +274,36 @@ TEST(Squeeze, WritesWidenedGroupsOnly) {
 // The doubled picture: each back-buffer pixel that differs from the compare cache becomes a 2 x 2 block at
 // the turned place of the 480 x 640 frame; equal pixels are not written.
 TEST(Doubling, WritesOnlyChangedPixelsAsTwoByTwoBlocks) {
-  std::vector<Rgb565> picture = Picture(9);
-  std::mt19937 rng(99);
-  for (int orientation : {OrientationClockwise, OrientationCounterClockwise}) {
-    std::vector<Rgb565> cache = picture;
-    for (int i = 0; i < 3000; ++i) cache[rng() % (W * H)] ^= 0x0101;  // these pixels changed
-    Frame frame(DoubledWidth, DoubledHeight, 2, DoubledRowBytes);
-    const Rect rect{13, 7, 301, 230};
-    PresentDoubled(picture.data(), cache.data(), frame.Base(), rect, orientation);
-    for (int y = 0; y < DoubledHeight; ++y) {
-      for (int x = 0; x < DoubledWidth; ++x) {
-        int bx, by;
-        Shown(orientation, x / 2, y / 2, &bx, &by);
-        const bool changed = bx >= rect.left && bx < rect.right && by >= rect.top && by < rect.bottom &&
-                             picture[by * W + bx] != cache[by * W + bx];
-        ASSERT_EQ(frame.At(x, y), changed ? picture[by * W + bx] : (kUntouched | kUntouched << 8))
-            << orientation << " at " << x << ", " << y;
+  ForEachLaneWidth([&] {
+    std::vector<Rgb565> picture = Picture(9);
+    std::mt19937 rng(99);
+    // Scattered changes, every pixel changed, and changes in whole blocks beside unchanged ones.
+    for (int changes : {0, 1, 2})
+    for (const Rect& rect : {Rect{13, 7, 301, 230}, Rect{0, 0, W, H}, Rect{3, 5, 10, 240}})
+    for (int orientation : {OrientationClockwise, OrientationCounterClockwise}) {
+      std::vector<Rgb565> cache = picture;
+      if (changes == 0) {
+        for (int i = 0; i < 3000; ++i) cache[rng() % (W * H)] ^= 0x0101;  // these pixels changed
+      } else {
+        for (int i = 0; i < W * H; ++i)
+          if (changes == 1 || (i / W / 8 + i % W / 8) % 3 == 0) cache[i] ^= 0x0101;
+      }
+      Frame frame(DoubledWidth, DoubledHeight, 2, DoubledRowBytes);
+      PresentDoubled(picture.data(), cache.data(), frame.Base(), rect, orientation);
+      for (int y = 0; y < DoubledHeight; ++y) {
+        for (int x = 0; x < DoubledWidth; ++x) {
+          int bx, by;
+          Shown(orientation, x / 2, y / 2, &bx, &by);
+          const bool changed = bx >= rect.left && bx < rect.right && by >= rect.top && by < rect.bottom &&
+                               picture[by * W + bx] != cache[by * W + bx];
+          ASSERT_EQ(frame.At(x, y), changed ? picture[by * W + bx] : (kUntouched | kUntouched << 8))
+              << orientation << " changes " << changes << " rect " << rect.left << " at " << x << ", " << y;
+        }
+      }
+      for (size_t i = 0; i < Frame::kGuard; ++i) {
+        ASSERT_EQ(frame.bytes[i], kUntouched);
+        ASSERT_EQ(frame.bytes[frame.bytes.size() - 1 - i], kUntouched);
       }
     }
-    for (size_t i = 0; i < Frame::kGuard; ++i) {
-      ASSERT_EQ(frame.bytes[i], kUntouched);
-      ASSERT_EQ(frame.bytes[frame.bytes.size() - 1 - i], kUntouched);
-    }
-  }
+  });
 }

@@ -6,6 +6,7 @@
 
 #include "device/random.h"
 #include "gfx_fixture.h"
+#include "tests/support/lane_widths.h"
 #include "velmar/gfx/background_layer.h"
 #include "velmar/gfx/fade_layer.h"
 #include "velmar/gfx/scene.h"
@@ -215,7 +216,9 @@ class DirtyRedrawTest : public GfxTest {
 };
 
 TEST_F(DirtyRedrawTest, DirtyCellsGiveTheSameBufferAsAFullRedraw) {
-  for (uint32_t seed : {10u, 20261219u, 3u}) RunFrames(seed, 400);
+  ForEachLaneWidth([&] {
+    for (uint32_t seed : {10u, 20261219u, 3u}) RunFrames(seed, 400);
+  });
 }
 
 void DirtyRedrawTest::RunFrames(uint32_t seed, int frames) {

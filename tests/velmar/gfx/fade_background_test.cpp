@@ -3,9 +3,11 @@
 #include "velmar/gfx/background_layer.h"
 #include "velmar/gfx/fade_layer.h"
 
+#include <utility>
 #include <vector>
 
 #include "gfx_fixture.h"
+#include "tests/support/lane_widths.h"
 #include "velmar/gfx/scene.h"
 
 namespace {
@@ -23,27 +25,32 @@ Rgb565 FadeFormula(Rgb565 p, Rgb565 k, int L) {
 class FadeTest : public GfxTest {};
 
 TEST_F(FadeTest, EveryPixelValueMatchesTheFormula) {
-  // 65536 pixels: one of each value, drawn as a 256 x 256 scene.
-  const Rgb565 colors[] = {0x0000, 0x4008, 0xFFFF, 0xF81F, 0x07E0, 0x1234};
-  const int levels[] = {1, 2, 8, 15, 16, 17, 24, 31, 32};
-  for (Rgb565 color : colors) {
-    for (int level : levels) {
-      Canvas canvas(256, 256);
-      for (int i = 0; i < 65536; ++i) canvas.pixels[i] = static_cast<Rgb565>(i);
-      Scene scene;
-      scene.SetSize(256, 256);
-      FadeLayer* fade = new FadeLayer();
-      scene.AddLayer(fade, 0);
-      fade->SetColor(color);
-      fade->SetLevel(level);
-      DrawTarget t = canvas.Target();
-      scene.Render(&t);
-      for (int i = 0; i < 65536; ++i) {
-        ASSERT_EQ(canvas.pixels[i], FadeFormula(static_cast<Rgb565>(i), color, level))
-            << "pixel " << i << " colour " << color << " level " << level;
+  ForEachLaneWidth([&] {
+    // Every pixel value at least once: a 256 x 256 scene, and one of 251 x 262 whose rows end partway
+    // through a group of lanes.
+    const Rgb565 colors[] = {0x0000, 0x4008, 0xFFFF, 0xF81F, 0x07E0, 0x1234};
+    const int levels[] = {1, 2, 8, 15, 16, 17, 24, 31, 32};
+    for (auto [w, h] : {std::pair<int32_t, int32_t>{256, 256}, std::pair<int32_t, int32_t>{251, 262}}) {
+      for (Rgb565 color : colors) {
+        for (int level : levels) {
+          Canvas canvas(w, h);
+          for (int32_t i = 0; i < w * h; ++i) canvas.pixels[i] = static_cast<Rgb565>(i);
+          Scene scene;
+          scene.SetSize(w, h);
+          FadeLayer* fade = new FadeLayer();
+          scene.AddLayer(fade, 0);
+          fade->SetColor(color);
+          fade->SetLevel(level);
+          DrawTarget t = canvas.Target();
+          scene.Render(&t);
+          for (int32_t i = 0; i < w * h; ++i) {
+            ASSERT_EQ(canvas.pixels[i], FadeFormula(static_cast<Rgb565>(i), color, level))
+                << "pixel " << i << " of " << w << " x " << h << " colour " << color << " level " << level;
+          }
+        }
       }
     }
-  }
+  });
 }
 
 TEST_F(FadeTest, EdgeCases) {
@@ -84,22 +91,24 @@ TEST_F(FadeTest, StepLevelIsHeldToItsRangeAndInvalidatesOnlyOnChange) {
 }
 
 TEST_F(FadeTest, FadesOnlyWithinTheClip) {
-  Canvas canvas(64, 64, 0xFFFF);
-  Scene scene;
-  scene.SetSize(64, 64);
-  FadeLayer* fade = new FadeLayer();
-  scene.AddLayer(fade, 0);
-  fade->SetLevel(32);
-  scene.ResetDirty();
-  scene.Invalidate(Rect{10, 10, 13, 11});  // cells of 2 x 2 pixels: (10, 10) - (14, 12)
-  DrawTarget t = canvas.Target();
-  scene.Render(&t);
-  for (int y = 0; y < 64; ++y) {
-    for (int x = 0; x < 64; ++x) {
-      bool inside = x >= 10 && x < 14 && y >= 10 && y < 12;
-      ASSERT_EQ(canvas.At(x, y), inside ? 0 : 0xFFFF) << x << "," << y;
+  ForEachLaneWidth([&] {
+    Canvas canvas(64, 64, 0xFFFF);
+    Scene scene;
+    scene.SetSize(64, 64);
+    FadeLayer* fade = new FadeLayer();
+    scene.AddLayer(fade, 0);
+    fade->SetLevel(32);
+    scene.ResetDirty();
+    scene.Invalidate(Rect{10, 10, 13, 11});  // cells of 2 x 2 pixels: (10, 10) - (14, 12)
+    DrawTarget t = canvas.Target();
+    scene.Render(&t);
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        bool inside = x >= 10 && x < 14 && y >= 10 && y < 12;
+        ASSERT_EQ(canvas.At(x, y), inside ? 0 : 0xFFFF) << x << "," << y;
+      }
     }
-  }
+  });
 }
 
 TEST_F(FadeTest, BackgroundFillsAndClears) {

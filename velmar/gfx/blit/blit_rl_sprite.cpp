@@ -25,6 +25,48 @@ struct RlPalette {
   uint32_t count;
 };
 
+// How a run of one colour is drawn: copied, blended with one level, lightened or darkened.
+enum class RunFill { Copy, Blend, Lighten, Darken };
+
+// n pixels (n >= 1) of colour s at level (1..31, blends only) in lanes of L; rows of at least one group end
+// with a group that overlaps the one before it, computed from the target as it was.
+template <class L, RunFill Fill>
+VELMAR_LANES_INLINE void FillRunLanes(Rgb565* d, int64_t n, Rgb565 s, uint32_t level) {
+  typedef typename L::U16 V;
+  constexpr int64_t N = L::N;
+  if (n < N) {
+    if constexpr (L::N > Lanes8::N) {
+      if (n >= Lanes8::N) {
+        FillRunLanes<Lanes8, Fill>(d, n, s, level);
+        return;
+      }
+    }
+    const uint32_t sTerm = SpreadPixel(s) * level, dWeight = 32 - level;
+    for (int64_t i = 0; i < n; ++i) {
+      if constexpr (Fill == RunFill::Copy) d[i] = s;
+      else if constexpr (Fill == RunFill::Lighten) d[i] = LightenPixel(d[i], s);
+      else if constexpr (Fill == RunFill::Darken) d[i] = DarkenPixel(d[i], s);
+      else {
+        const uint32_t u = (SpreadPixel(d[i]) * dWeight + sTerm) >> 5;
+        d[i] = static_cast<Rgb565>((u & 0x1F) | ((((u >> 5) & 0x1F0000) | (u & 0xFC00)) >> 5));
+      }
+    }
+    return;
+  }
+  const V sv = V{} + s, wd = V{} + uint16_t(32 - level);
+  const V sr = V{} + uint16_t((s >> 11) * level), sg = V{} + uint16_t((s & 0x07E0) * level);
+  const V sb = V{} + uint16_t((s & 0x001F) * level);
+  auto op = [&](const V& dv) __attribute__((always_inline)) {
+    if constexpr (Fill == RunFill::Copy) return sv;
+    else if constexpr (Fill == RunFill::Lighten) return LightenLanes(dv, sv);
+    else if constexpr (Fill == RunFill::Darken) return DarkenLanes(dv, sv);
+    else return BlendWeighted(dv, wd, sr, sg, sb);
+  };
+  const V last = LoadLanes<V>(d + n - N);
+  for (int64_t i = 0; i < n - N; i += N) StoreLanes(d + i, op(LoadLanes<V>(d + i)));
+  StoreLanes(d + n - N, op(last));
+}
+
 template <RlOp Op>
 struct RlPainter {
   RlPalette palette;
@@ -58,32 +100,22 @@ struct RlPainter {
     }
   }
 
-  // n pixels of one entry; the colour and the level are worked out once for the run.
-  void Run(Rgb565* d, int64_t n, uint32_t e) const {
+  // n pixels of one entry; the colour and the level are worked out once for the run, the run drawn in lanes.
+  template <class L>
+  VELMAR_LANES_INLINE void Run(Rgb565* d, int64_t n, uint32_t e) const {
     Rgb565 s;
     uint32_t level;
     if (n <= 0 || !Entry(e, &s, &level)) return;
     if constexpr (Op == RlOp::Copy) {
-      if (n >= 8) {
-        const BlitU16x8 v = BlitU16x8{} + s;
-        int64_t i = 0;
-        for (; i + 8 <= n; i += 8) StoreU16x8(d + i, v);
-        if (i < n) StoreU16x8(d + n - 8, v);
-      } else {
-        for (int64_t i = 0; i < n; ++i) d[i] = s;
-      }
-    } else if constexpr (Op == RlOp::Lighten || Op == RlOp::Darken) {
-      for (int64_t i = 0; i < n; ++i) d[i] = Apply(d[i], s, level);
-    } else {
-      if (level >= 32) {
-        for (int64_t i = 0; i < n; ++i) d[i] = s;
-      } else if (level != 0) {
-        const uint32_t sTerm = SpreadPixel(s) * level, dWeight = 32 - level;
-        for (int64_t i = 0; i < n; ++i) {
-          const uint32_t u = (SpreadPixel(d[i]) * dWeight + sTerm) >> 5;
-          d[i] = static_cast<Rgb565>((u & 0x1F) | ((((u >> 5) & 0x1F0000) | (u & 0xFC00)) >> 5));
-        }
-      }
+      FillRunLanes<L, RunFill::Copy>(d, n, s, level);
+    } else if constexpr (Op == RlOp::Lighten) {
+      FillRunLanes<L, RunFill::Lighten>(d, n, s, level);
+    } else if constexpr (Op == RlOp::Darken) {
+      FillRunLanes<L, RunFill::Darken>(d, n, s, level);
+    } else if (level >= 32) {
+      FillRunLanes<L, RunFill::Copy>(d, n, s, level);
+    } else if (level != 0) {
+      FillRunLanes<L, RunFill::Blend>(d, n, s, level);
     }
   }
 
@@ -111,12 +143,34 @@ inline int64_t PlainCodes(const uint8_t* c, int64_t limit) {
 
 // One row's codes [c, end) for a frame whose left edge is at column x, drawn into the target row d
 // (column x0 of the target) up to column x1.
-template <RlOp Op>
-void DrawRlRow(const RlPainter<Op>& painter, const uint8_t* c, const uint8_t* end, int64_t x, int64_t x0,
-               int64_t x1, Rgb565* d) {
+template <class L, RlOp Op>
+VELMAR_LANES_INLINE void DrawRlRowLanes(const RlPainter<Op>& painter, const uint8_t* c, const uint8_t* end, int64_t x,
+                                        int64_t x0, int64_t x1, Rgb565* d) {
   // pos: the column of the next code, relative to x0 (negative while the left clip is being walked).
   int64_t pos = x - x0;
   const int64_t width = x1 - x0;
+  // Runs and skips left of the clip, while three bytes remain: the code's length and size are picked
+  // without a branch, so that pictures of runs walk their hidden part at the pace of the loads.
+  {
+    int64_t entry = -1;
+    while (pos < 0 && end - c >= 3) {
+      const uint8_t code = c[0];
+      if (code < 254) {
+        const int64_t plain = PlainCodes(c, std::min<int64_t>(-pos, end - c));
+        c += plain;
+        pos += plain;
+        entry = -1;
+        continue;
+      }
+      const bool run = code == 254;
+      entry = run ? c[1] : -1;
+      pos += run ? c[2] : c[1];
+      c += run ? 3 : 2;
+    }
+    if (pos >= 0) {
+      if (pos > 0 && entry >= 0) painter.template Run<L>(d, pos < width ? pos : width, uint32_t(entry));
+    }
+  }
   while (pos < 0 && c < end) {
     // Single pixels left of the clip cost one byte each: skip them in bulk.
     const int64_t plain = PlainCodes(c, std::min<int64_t>(-pos, end - c));
@@ -129,11 +183,29 @@ void DrawRlRow(const RlPainter<Op>& painter, const uint8_t* c, const uint8_t* en
       const uint8_t e = c[0], n = c[1];
       c += 2;
       pos += n;
-      if (pos > 0) painter.Run(d, pos < width ? pos : width, e);  // the run's part right of the clip
+      if (pos > 0) painter.template Run<L>(d, pos < width ? pos : width, e);  // the run's part right of the clip
     } else {
       if (end - c < 1) return;
       pos += *c++;  // what is left of a skip past x0 stays transparent
     }
+  }
+  // The visible part, while three bytes remain: a run or skip code is read without testing what remains.
+  while (pos < width && end - c >= 3) {
+    const uint8_t code = c[0];
+    if (code < 254) {
+      const int64_t plain = PlainCodes(c, std::min<int64_t>(width - pos, end - c));
+      for (int64_t i = 0; i < plain; ++i) {
+        if (c[i] != 0) painter.One(d + pos + i, c[i]);
+      }
+      c += plain;
+      pos += plain;
+      continue;
+    }
+    const bool run = code == 254;
+    const int64_t n = run ? c[2] : c[1];
+    if (run) painter.template Run<L>(d + pos, (pos + n < width ? pos + n : width) - pos, c[1]);
+    pos += n;
+    c += run ? 3 : 2;
   }
   while (pos < width && c < end) {
     const int64_t plain = PlainCodes(c, std::min<int64_t>(width - pos, end - c));
@@ -148,13 +220,35 @@ void DrawRlRow(const RlPainter<Op>& painter, const uint8_t* c, const uint8_t* en
       if (end - c < 2) return;
       const uint8_t e = c[0], n = c[1];
       c += 2;
-      painter.Run(d + pos, (pos + n < width ? pos + n : width) - pos, e);
+      painter.template Run<L>(d + pos, (pos + n < width ? pos + n : width) - pos, e);
       pos += n;
     } else {
       if (end - c < 1) return;
       pos += *c++;
     }
   }
+}
+
+#if defined(VELMAR_WIDE_LANES)
+template <RlOp Op>
+VELMAR_WIDE_TARGET void DrawRlRowWide(const RlPainter<Op>& painter, const uint8_t* c, const uint8_t* end, int64_t x,
+                                      int64_t x0, int64_t x1, Rgb565* d) {
+  DrawRlRowLanes<Lanes16, Op>(painter, c, end, x, x0, x1, d);
+}
+#endif
+
+// One row's codes [c, end) for a frame whose left edge is at column x, drawn into the target row d
+// (column x0 of the target) up to column x1, with the runs in the lanes chosen at start.
+template <RlOp Op>
+void DrawRlRow(const RlPainter<Op>& painter, const uint8_t* c, const uint8_t* end, int64_t x, int64_t x0,
+               int64_t x1, Rgb565* d) {
+#if defined(VELMAR_WIDE_LANES)
+  if (gWideLanes) {
+    DrawRlRowWide<Op>(painter, c, end, x, x0, x1, d);
+    return;
+  }
+#endif
+  DrawRlRowLanes<Lanes8, Op>(painter, c, end, x, x0, x1, d);
 }
 
 // The end of the last stored row's codes, from its entry in the row length table (the table lies between

@@ -10,7 +10,14 @@
 //
 // Source coordinates are kept in 64 bits: large frames at small zooms would overflow 32 bits.
 #include "velmar/gfx/blit/blit.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "velmar/core/wide_lanes.h"
 #include "velmar/gfx/blit/blit_frame.h"
+#include "velmar/gfx/blit/blit_rows.h"
 #include "velmar/gfx/blit/blit_sprite_frame.h"
 #include "velmar/gfx/fixed_sin.h"
 #include "velmar/gfx/image.h"
@@ -38,6 +45,67 @@ inline int64_t SkipEstimate(int64_t t, int64_t coord, int64_t half, int64_t step
   return 0;
 }
 
+// floor(a / b) and ceil(a / b) for b > 0.
+inline int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+// The pixels k of a row (from 0) whose coordinate c + k step lies strictly between -limit and limit:
+// [*first, *end), empty when *end <= *first. The row is a straight line through a convex region, so they
+// are one run.
+inline void InsideRun(int64_t c, int64_t step, int64_t limit, int64_t* first, int64_t* end) {
+  if (step == 0) {
+    const bool inside = c > -limit && c < limit;
+    *first = 0;
+    *end = inside ? INT64_MAX : 0;
+    return;
+  }
+  if (step < 0) {
+    c = -c;
+    step = -step;
+  }
+  *first = FloorDiv(-limit - c, step) + 1;
+  *end = CeilDiv(limit - c, step);
+}
+
+// Source indices of a chunk of one run, relative to the frame centre, worked out in 32-bit lanes: inside a
+// run |u| < hw 65536 and |v| < hh 65536, which fit 32 bits for frames below 32768 pixels a side. Lanes
+// past the run wrap harmlessly in unsigned arithmetic; their indices are never used.
+constexpr int32_t RotoChunk = 64;
+
+template <class L>
+VELMAR_LANES_INLINE void RotoIndexes(uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint32_t stride, int32_t count,
+                                     int32_t* out) {
+  typedef typename L::U32 U32;
+  typedef typename L::I32 I32;
+  constexpr int32_t N = L::N32;
+  U32 step{};
+  for (int32_t i = 0; i < N; ++i) step[i] = uint32_t(i);
+  U32 uv = u + step * du, vv = v + step * dv;
+  for (int32_t k = 0; k < count; k += N, uv += N * du, vv += N * dv) {
+    const I32 su = (I32)uv, sv = (I32)vv;
+    const I32 tu = (su + ((su >> 31) & 0xFFFF)) >> 16, tv = (sv + ((sv >> 31) & 0xFFFF)) >> 16;  // toward zero
+    const U32 at = (U32)tv * stride + (U32)tu;
+    std::memcpy(out + k, &at, sizeof at);
+  }
+}
+
+#if defined(VELMAR_WIDE_LANES)
+VELMAR_WIDE_TARGET void RotoIndexesWide(uint32_t u, uint32_t v, uint32_t du, uint32_t dv, uint32_t stride,
+                                        int32_t count, int32_t* out) {
+  RotoIndexes<Lanes16>(u, v, du, dv, stride, count, out);
+}
+#endif
+
+inline void RotoChunkIndexes(int64_t u, int64_t v, int64_t du, int64_t dv, int32_t stride, int32_t count, int32_t* out) {
+#if defined(VELMAR_WIDE_LANES)
+  if (gWideLanes) {
+    RotoIndexesWide(uint32_t(u), uint32_t(v), uint32_t(du), uint32_t(dv), uint32_t(stride), count, out);
+    return;
+  }
+#endif
+  RotoIndexes<Lanes8>(uint32_t(u), uint32_t(v), uint32_t(du), uint32_t(dv), uint32_t(stride), count, out);
+}
+
 struct RotoDraw {
   const DrawTarget* target;
   const BlitFrame& frame;
@@ -51,6 +119,7 @@ struct RotoDraw {
     const int64_t hw = frame.w / 2, hh = frame.h / 2;
     if (hw == 0 || hh == 0) return;  // no source column or row lies strictly inside
     const int64_t uLimit = hw * 65536, vLimit = hh * 65536;
+    const bool narrow = hw < 32768 && hh < 32768;
     // The centre of the frame: source (tu, tv) is column hw + tu, row hh + tv.
     const Rgb565* centre = frame.pixels + hh * frame.stride + hw;
     const uint8_t* centreA = frame.alpha ? frame.alpha + hh * frame.stride + hw : nullptr;
@@ -72,20 +141,36 @@ struct RotoDraw {
         d += skip;
         count -= skip;
       }
-      while (count > 0 && !(u > -uLimit && u < uLimit && v > -vLimit && v < vLimit)) {
-        u += dudx;
-        v += dvdx;
-        ++d;
-        --count;
+      // The source is inside exactly on the run where both coordinates are; stepping up to it and drawing
+      // while inside is drawing the part of that run after the skip.
+      int64_t uFirst, uEnd, vFirst, vEnd;
+      InsideRun(u, dudx, uLimit, &uFirst, &uEnd);
+      InsideRun(v, dvdx, vLimit, &vFirst, &vEnd);
+      const int64_t start = std::max<int64_t>({uFirst, vFirst, 0});
+      const int64_t end = std::min<int64_t>({uEnd, vEnd, count});
+      if (end <= start) continue;
+      u += start * dudx;
+      v += start * dvdx;
+      d += start;
+      if (narrow) {
+        int32_t at[RotoChunk + 8];
+        for (int64_t k = start; k < end; k += RotoChunk) {
+          const int32_t m = end - k < RotoChunk ? int32_t(end - k) : RotoChunk;
+          RotoChunkIndexes(u, v, dudx, dvdx, frame.stride, m, at);
+          for (int32_t j = 0; j < m; ++j) {
+            if constexpr (PixelRule<Op, Key>::kUsesPlane) d[j] = rule(d[j], centre[at[j]], centreA[at[j]]);
+            else d[j] = rule(d[j], centre[at[j]], 0);
+          }
+          u += m * dudx;
+          v += m * dvdx;
+          d += m;
+        }
+        continue;
       }
-      while (count > 0 && u > -uLimit && u < uLimit && v > -vLimit && v < vLimit) {
+      for (int64_t k = start; k < end; ++k, ++d, u += dudx, v += dvdx) {
         const ptrdiff_t at = ptrdiff_t(TruncFixed(v)) * frame.stride + ptrdiff_t(TruncFixed(u));
         if constexpr (PixelRule<Op, Key>::kUsesPlane) *d = rule(*d, centre[at], centreA[at]);
         else *d = rule(*d, centre[at], 0);
-        u += dudx;
-        v += dvdx;
-        ++d;
-        --count;
       }
     }
   }

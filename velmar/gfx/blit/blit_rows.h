@@ -1,90 +1,210 @@
-// Row kernels of the unscaled blitter: one kernel per draw mode, eight pixels at a time in 16-bit lanes
-// (portable vector extensions: SSE2 on x86-64, NEON on ARM), the row's tail pixel by pixel with the same
-// arithmetic as the scalar pixel operations.
+// Row kernels of the unscaled blitter and the lane forms of the pixel operations, written once over a lane
+// width: Lanes8 (16 bytes, the portable vector extensions: SSE2 on x86-64, NEON on ARM) and Lanes16
+// (32 bytes, instantiated only inside functions compiled for AVX2). Each kernel is chosen once per draw;
+// inside a row nothing branches per pixel.
 //
-// The lane forms are the scalar rules rewritten per channel:
-// - blend: floor((d (32 - a) + s a) / 32) = d + floor((s - d) a / 32), one signed multiply per channel;
+// The lane forms are the scalar rules rewritten per channel in 16-bit lanes, exact for every input:
+// - blend: floor((d (32 - a) + s a) / 32) per channel, each channel multiplied in place (green at bits
+//   5-10, blue at 0-4, red moved to 0-4) so that no product passes 16 bits, the floor taken by masking;
+//   a = 0, a = 32 and s = d give d, s and s by the same arithmetic;
 // - lighten: a saturating add of the channel's upper bits (red 12-15, green 6-10, blue 1-4);
 // - darken: a saturating subtract of the same bits.
+//
+// Rows at least one group wide end with a group that overlaps the one before it. Every rule is a function
+// of the original target pixel, so that last group is computed from the target as it was before the row
+// was drawn (loaded first) and rewrites the overlap with the values it already has.
 #pragma once
 
 #include <cstring>
 
+#include "velmar/core/wide_lanes.h"
 #include "velmar/gfx/blit/blit_frame.h"
 
-typedef uint16_t BlitU16x8 __attribute__((vector_size(16)));
-typedef int16_t BlitI16x8 __attribute__((vector_size(16)));
-typedef uint8_t BlitU8x8 __attribute__((vector_size(8)));
 
-inline BlitU16x8 LoadU16x8(const Rgb565* p) {
-  BlitU16x8 v;
+// N pixels in 16-bit lanes (with their N levels as bytes), or N32 values in 32-bit lanes of the same width.
+struct Lanes8 {
+  static constexpr int32_t N = 8, N32 = 4;
+  typedef uint16_t U16 __attribute__((vector_size(16)));
+  typedef int16_t I16 __attribute__((vector_size(16)));
+  typedef uint8_t U8 __attribute__((vector_size(8)));
+  typedef uint32_t U32 __attribute__((vector_size(16)));
+  typedef int32_t I32 __attribute__((vector_size(16)));
+};
+
+struct Lanes16 {
+  static constexpr int32_t N = 16, N32 = 8;
+  typedef uint16_t U16 __attribute__((vector_size(32)));
+  typedef int16_t I16 __attribute__((vector_size(32)));
+  typedef uint8_t U8 __attribute__((vector_size(16)));
+  typedef uint32_t U32 __attribute__((vector_size(32)));
+  typedef int32_t I32 __attribute__((vector_size(32)));
+};
+
+typedef Lanes8::U16 BlitU16x8;
+
+template <class V>
+VELMAR_LANES_INLINE V LoadLanes(const void* p) {
+  V v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
 
-inline void StoreU16x8(Rgb565* p, BlitU16x8 v) { std::memcpy(p, &v, sizeof v); }
+template <class V>
+VELMAR_LANES_INLINE void StoreLanes(void* p, V v) {
+  std::memcpy(p, &v, sizeof v);
+}
 
-inline BlitU16x8 LoadAlphaU16x8(const uint8_t* p) {
-  BlitU8x8 v;
-  std::memcpy(&v, p, sizeof v);
-  return __builtin_convertvector(v, BlitU16x8);
+template <class L>
+VELMAR_LANES_INLINE typename L::U16 LoadAlphaLanes(const uint8_t* p) {
+  // The bytes interleaved with zeros are their 16-bit values (little-endian lanes): one widening load.
+  const typename L::U8 v = LoadLanes<typename L::U8>(p), z{};
+  if constexpr (L::N == 8) {
+    return (typename L::U16)__builtin_shufflevector(v, z, 0, 8, 1, 8, 2, 8, 3, 8, 4, 8, 5, 8, 6, 8, 7, 8);
+  } else {
+    return (typename L::U16)__builtin_shufflevector(v, z, 0, 16, 1, 16, 2, 16, 3, 16, 4, 16, 5, 16, 6, 16, 7, 16, 8,
+                                                    16, 9, 16, 10, 16, 11, 16, 12, 16, 13, 16, 14, 16, 15, 16);
+  }
 }
 
 // mask lanes are all ones or all zeros.
-inline BlitU16x8 SelectU16x8(BlitU16x8 mask, BlitU16x8 ifSet, BlitU16x8 ifClear) {
+template <class V>
+VELMAR_LANES_INLINE V SelectLanes(V mask, V ifSet, V ifClear) {
   return (ifSet & mask) | (ifClear & ~mask);
 }
 
-inline BlitU16x8 CapAlphaU16x8(BlitU16x8 a) {
-  const BlitU16x8 over = (BlitU16x8)(a > 32);
-  return SelectU16x8(over, BlitU16x8{} + 32, a);
+// Levels held to 32; they come from bytes, at most scaled by a sprite alpha (below 2^15), so the signed
+// minimum that every vector unit has does it in one step.
+template <class L>
+VELMAR_LANES_INLINE typename L::U16 CapAlphaLanes(typename L::U16 a) {
+  typedef typename L::I16 S;
+  const S level = (S)a, opaque = S{} + 32;
+  return (typename L::U16)(level < opaque ? level : opaque);
 }
 
-// Per-lane BlendPixel with levels already capped to 0..32.
-inline BlitU16x8 BlendU16x8(BlitU16x8 d, BlitU16x8 s, BlitU16x8 a) {
-  const BlitI16x8 sa = (BlitI16x8)a;
-  const BlitI16x8 dr = (BlitI16x8)(d >> 11), sr = (BlitI16x8)(s >> 11);
-  const BlitI16x8 dg = (BlitI16x8)((d >> 5) & 0x3F), sg = (BlitI16x8)((s >> 5) & 0x3F);
-  const BlitI16x8 db = (BlitI16x8)(d & 0x1F), sb = (BlitI16x8)(s & 0x1F);
-  const BlitU16x8 r = (BlitU16x8)(dr + (((sr - dr) * sa) >> 5));
-  const BlitU16x8 g = (BlitU16x8)(dg + (((sg - dg) * sa) >> 5));
-  const BlitU16x8 b = (BlitU16x8)(db + (((sb - db) * sa) >> 5));
-  return (r << 11) | (g << 5) | b;
+// The blend of d towards a source given as its three channels already weighted: sr = red * a (red in
+// bits 0-4), sg = (green bits 5-10) * a, sb = blue * a; wd = 32 - a.
+template <class V>
+VELMAR_LANES_INLINE V BlendWeighted(V d, V wd, V sr, V sg, V sb) {
+  const V g = (((d & 0x07E0) * wd + sg) >> 5) & 0x07E0;
+  const V b = ((d & 0x001F) * wd + sb) >> 5;
+  const V r = (((d >> 11) * wd + sr) << 6) & 0xF800;
+  return r | g | b;
 }
 
-// Each channel of s times a / 32, truncated (a in 0..32).
-inline BlitU16x8 ScaleU16x8(BlitU16x8 s, BlitU16x8 a) {
-  const BlitU16x8 r = ((s >> 11) * a) >> 5;
-  const BlitU16x8 g = (((s >> 5) & 0x3F) * a) >> 5;
-  const BlitU16x8 b = ((s & 0x1F) * a) >> 5;
-  return (r << 11) | (g << 5) | b;
+// Per-lane BlendPixel with levels a in 0..32 (wd = 32 - a).
+template <class V>
+VELMAR_LANES_INLINE V BlendLanes(V d, V s, V a, V wd) {
+  return BlendWeighted(d, wd, (s >> 11) * a, (s & 0x07E0) * a, (s & 0x001F) * a);
 }
 
-inline BlitU16x8 LightenU16x8(BlitU16x8 d, BlitU16x8 s) {
-  const BlitU16x8 xr = d & 0xF000, rs = xr + (s & 0xF000);
-  const BlitU16x8 r = rs | ((BlitU16x8)(rs < xr) & 0xF000);
-  const BlitU16x8 gs = (d & 0x07C0) + (s & 0x07C0), gm = gs & 0x0800;
-  const BlitU16x8 g = (gs | (gm - (gm >> 5))) & 0x07C0;
-  const BlitU16x8 bs = (d & 0x001E) + (s & 0x001E), bm = bs & 0x0020;
-  const BlitU16x8 b = (bs | (bm - (bm >> 4))) & 0x001E;
-  return SelectU16x8((BlitU16x8)(s == 0), d, r | g | b);
+// Each channel of s times a / 32, truncated (a in 0..32): BlendPixel (0, s, a).
+template <class V>
+VELMAR_LANES_INLINE V ScaleLanes(V s, V a) {
+  const V g = (((s & 0x07E0) * a) >> 5) & 0x07E0;
+  const V b = ((s & 0x001F) * a) >> 5;
+  const V r = (((s >> 11) * a) << 6) & 0xF800;
+  return r | g | b;
 }
 
-inline BlitU16x8 SaturatingSubU16x8(BlitU16x8 x, BlitU16x8 y) { return (x - y) & (BlitU16x8)(x >= y); }
+template <class V>
+VELMAR_LANES_INLINE V LightenLanes(V d, V s) {
+  const V xr = d & 0xF000, rs = xr + (s & 0xF000);
+  const V r = rs | ((V)(rs < xr) & 0xF000);
+  // Green and blue in one sum: a carry lands in the guard bit above each (0x800, 0x20) and saturates it.
+  const V t = (d & 0x07DE) + (s & 0x07DE), c = t & 0x0820;
+  const V gb = (t | (c - (c >> 5))) & 0x07DE;
+  return SelectLanes((V)(s == 0), d, r | gb);
+}
 
-inline BlitU16x8 DarkenU16x8(BlitU16x8 d, BlitU16x8 s) {
-  const BlitU16x8 r = SaturatingSubU16x8(d & 0xF000, s & 0xF000);
-  const BlitU16x8 g = SaturatingSubU16x8(d & 0x07C0, s & 0x07C0);
-  const BlitU16x8 b = SaturatingSubU16x8(d & 0x001E, s & 0x001E);
-  return SelectU16x8((BlitU16x8)(s == 0), d, r | g | b);
+template <class V>
+VELMAR_LANES_INLINE V DarkenLanes(V d, V s) {
+  const V xr = d & 0xF000, yr = s & 0xF000;
+  const V r = (xr - yr) & (V)(xr >= yr);
+  // Green and blue in one difference: a borrow clears the guard bit above each (0x800, 0x20), and a
+  // cleared guard clears its channel.
+  const V t = (d | 0x0820) - (s & 0x07DE), m = ~t & 0x0820;
+  const V gb = t & ~(m - (m >> 5)) & 0x07DE;
+  return SelectLanes((V)(s == 0), d, r | gb);
+}
+
+// The constants of one draw mode for one draw.
+template <class L, PixelOp Op, bool Key>
+struct GroupRule {
+  typedef typename L::U16 V;
+  V layer, layerWeight, spriteAlpha;
+
+  explicit GroupRule(uint32_t layerAlpha)
+      : layer(V{} + uint16_t(OpaqueCapped(layerAlpha))),
+        layerWeight(V{} + uint16_t(32 - OpaqueCapped(layerAlpha))),
+        // CombineAlpha: (p * l) >> 5, which is 0 when either is 0; l is the uncapped sprite alpha (at
+        // most 255), so the product fits in 16 bits.
+        spriteAlpha(V{} + uint16_t(layerAlpha & 0xFF)) {}
+
+  // One group: target lanes dv, source lanes sv, plane levels at a (read by the plane modes only).
+  VELMAR_LANES_INLINE V operator()(V dv, V sv, const uint8_t* a) const {
+    V out;
+    if constexpr (Op == PixelOp::Copy) {
+      out = sv;
+    } else if constexpr (Op == PixelOp::BlendLayer) {
+      out = BlendLanes(dv, sv, layer, layerWeight);
+    } else if constexpr (Op == PixelOp::BlendPlane || Op == PixelOp::BlendBoth) {
+      V level = LoadAlphaLanes<L>(a);
+      if constexpr (Op == PixelOp::BlendBoth) level = (level * spriteAlpha) >> 5;
+      level = CapAlphaLanes<L>(level);
+      out = BlendLanes(dv, sv, level, (V{} + 32) - level);
+    } else if constexpr (Op == PixelOp::Lighten) {
+      out = LightenLanes(dv, sv);
+    } else if constexpr (Op == PixelOp::LightenLayer) {
+      out = LightenLanes(dv, ScaleLanes(sv, layer));
+    } else {
+      out = DarkenLanes(dv, sv);
+    }
+    if constexpr (Key) out = SelectLanes((V)(sv == ColorKey), dv, out);
+    return out;
+  }
+};
+
+// rows rows of n pixels, n at least L::N; d, s and a advance by their steps from row to row.
+template <class L, PixelOp Op, bool Key>
+VELMAR_LANES_INLINE void BlitRectLanes(Rgb565* d, int32_t dStep, const Rgb565* s, const uint8_t* a, int32_t sStep,
+                                       int32_t n, int32_t rows, uint32_t layerAlpha) {
+  typedef typename L::U16 V;
+  constexpr int32_t N = L::N;
+  constexpr bool plane = PixelRule<Op, Key>::kUsesPlane;
+  const GroupRule<L, Op, Key> rule(layerAlpha);
+  for (int32_t row = 0; row < rows; ++row, d += dStep, s += sStep, a += plane ? sStep : 0) {
+    const V lastD = LoadLanes<V>(d + n - N);
+    for (int32_t i = 0; i < n - N; i += N) {
+      StoreLanes(d + i, rule(LoadLanes<V>(d + i), LoadLanes<V>(s + i), a + i));
+    }
+    StoreLanes(d + n - N, rule(lastD, LoadLanes<V>(s + n - N), a + n - N));
+  }
+}
+
+// rows rows of n pixels of any width by the rule of Op (with the colour key when Key): groups of L::N,
+// then of 8, then pixel by pixel.
+template <class L, PixelOp Op, bool Key>
+VELMAR_LANES_INLINE void BlitRectAnyWidth(Rgb565* d, int32_t dStep, const Rgb565* s, const uint8_t* a, int32_t sStep,
+                                          int32_t n, int32_t rows, uint32_t layerAlpha) {
+  if (n >= L::N) {
+    BlitRectLanes<L, Op, Key>(d, dStep, s, a, sStep, n, rows, layerAlpha);
+  } else if (n >= Lanes8::N) {
+    BlitRectLanes<Lanes8, Op, Key>(d, dStep, s, a, sStep, n, rows, layerAlpha);
+  } else {
+    const PixelRule<Op, Key> rule{layerAlpha};
+    constexpr bool plane = PixelRule<Op, Key>::kUsesPlane;
+    for (int32_t row = 0; row < rows; ++row, d += dStep, s += sStep, a += plane ? sStep : 0) {
+      for (int32_t i = 0; i < n; ++i) d[i] = rule(d[i], s[i], plane ? a[i] : 0);
+    }
+  }
 }
 
 // Copies of rows of 8 to 511 pixels in lanes, without a library call per row: most sprites and dirty
 // cells are that narrow. The last group of eight may overlap the one before it, which rewrites the same
 // values; images and targets never share memory, so source and target need no overlap handling.
 inline void CopyRowLanes(Rgb565* d, const Rgb565* s, int32_t n) {
-  for (int32_t i = 0; i < n - 8; i += 8) StoreU16x8(d + i, LoadU16x8(s + i));
-  StoreU16x8(d + n - 8, LoadU16x8(s + n - 8));
+  for (int32_t i = 0; i < n - 8; i += 8) StoreLanes(d + i, LoadLanes<BlitU16x8>(s + i));
+  StoreLanes(d + n - 8, LoadLanes<BlitU16x8>(s + n - 8));
 }
 
 inline void CopyRow(Rgb565* d, const Rgb565* s, int32_t n) {
@@ -97,42 +217,3 @@ inline void CopyRow(Rgb565* d, const Rgb565* s, int32_t n) {
   }
 }
 
-// One row of n pixels by the rule of Op (with the colour key when Key); a is the row's alpha plane (read
-// only by the plane modes), layerAlpha the sprite alpha.
-template <PixelOp Op, bool Key>
-inline void BlitRow(Rgb565* d, const Rgb565* s, const uint8_t* a, int32_t n, uint32_t layerAlpha) {
-  const PixelRule<Op, Key> rule{layerAlpha};
-  if constexpr (Op == PixelOp::Copy && !Key) {
-    CopyRow(d, s, n);
-    return;
-  } else {
-    const BlitU16x8 la = BlitU16x8{} + uint16_t(OpaqueCapped(layerAlpha));
-    int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-      const BlitU16x8 dv = LoadU16x8(d + i);
-      const BlitU16x8 sv = LoadU16x8(s + i);
-      BlitU16x8 out;
-      if constexpr (Op == PixelOp::Copy) {
-        out = sv;
-      } else if constexpr (Op == PixelOp::BlendLayer) {
-        out = BlendU16x8(dv, sv, la);
-      } else if constexpr (Op == PixelOp::BlendPlane) {
-        out = BlendU16x8(dv, sv, CapAlphaU16x8(LoadAlphaU16x8(a + i)));
-      } else if constexpr (Op == PixelOp::BlendBoth) {
-        // CombineAlpha: (p * l) >> 5, which is 0 when either is 0; l is the uncapped sprite alpha
-        // (at most 255), so the product fits in 16 bits.
-        const BlitU16x8 l = BlitU16x8{} + uint16_t(layerAlpha & 0xFF);
-        out = BlendU16x8(dv, sv, CapAlphaU16x8((LoadAlphaU16x8(a + i) * l) >> 5));
-      } else if constexpr (Op == PixelOp::Lighten) {
-        out = LightenU16x8(dv, sv);
-      } else if constexpr (Op == PixelOp::LightenLayer) {
-        out = LightenU16x8(dv, ScaleU16x8(sv, la));
-      } else {
-        out = DarkenU16x8(dv, sv);
-      }
-      if constexpr (Key) out = SelectU16x8((BlitU16x8)(sv == ColorKey), dv, out);
-      StoreU16x8(d + i, out);
-    }
-    for (; i < n; ++i) d[i] = rule(d[i], s[i], PixelRule<Op, Key>::kUsesPlane ? a[i] : 0);
-  }
-}

@@ -11,31 +11,19 @@
 
 namespace {
 
-typedef uint16_t BlitU16x16 __attribute__((vector_size(32)));
-
-// On x86-64 the plain copy of a rectangle also comes as an AVX2 clone, picked once at load time: 32-byte
-// lanes halve the loads and stores of the short rows that dominate sprite drawing.
-#if defined(__x86_64__)
-#define BLIT_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define BLIT_WIDE_CLONES
+#if defined(VELMAR_WIDE_LANES)
+// rows rows of n pixels in the lanes of the wide kernels.
+template <PixelOp Op, bool Key>
+VELMAR_WIDE_TARGET void BlitRectWide(Rgb565* d, int32_t dStep, const Rgb565* s, const uint8_t* a, int32_t sStep,
+                                     int32_t n, int32_t rows, uint32_t layerAlpha) {
+  BlitRectAnyWidth<Lanes16, Op, Key>(d, dStep, s, a, sStep, n, rows, layerAlpha);
+}
 #endif
 
-// rows rows of n pixels (8 to 511); the last group of sixteen may overlap the one before it.
-BLIT_WIDE_CLONES void CopyRect(Rgb565* d, int32_t dStep, const Rgb565* s, int32_t sStep, int32_t n, int32_t rows) {
-  for (int32_t row = 0; row < rows; ++row, d += dStep, s += sStep) {
-    if (n >= 16) {
-      BlitU16x16 v;
-      for (int32_t i = 0; i < n - 16; i += 16) {
-        std::memcpy(&v, s + i, 32);
-        std::memcpy(d + i, &v, 32);
-      }
-      std::memcpy(&v, s + n - 16, 32);
-      std::memcpy(d + n - 16, &v, 32);
-    } else {
-      CopyRowLanes(d, s, n);
-    }
-  }
+template <PixelOp Op, bool Key>
+void BlitRectPortable(Rgb565* d, int32_t dStep, const Rgb565* s, const uint8_t* a, int32_t sStep, int32_t n,
+                      int32_t rows, uint32_t layerAlpha) {
+  BlitRectAnyWidth<Lanes8, Op, Key>(d, dStep, s, a, sStep, n, rows, layerAlpha);
 }
 
 template <PixelOp Op, bool Key>
@@ -45,25 +33,26 @@ void BlitRows(const DrawTarget* target, const BlitFrame& frame, const BlitPlacem
   const ptrdiff_t first = ptrdiff_t(p.y0 - p.y) * frame.stride + (p.x0 - p.x);
   const Rgb565* s = frame.pixels + first;
   const uint8_t* a = PixelRule<Op, Key>::kUsesPlane ? frame.alpha + first : nullptr;
-  const int32_t n = p.x1 - p.x0;
+  const int32_t n = p.x1 - p.x0, rows = p.y1 - p.y0;
   if constexpr (Op == PixelOp::Copy && !Key) {
-    // A frame as wide as both the image and the target is one block.
+    // A frame as wide as both the image and the target is one block; rows long enough for the library
+    // copy to pay off take it row by row.
     if (n == frame.stride && n == dStep) {
-      std::memcpy(d, s, size_t(n) * size_t(p.y1 - p.y0) * 2);
+      std::memcpy(d, s, size_t(n) * size_t(rows) * 2);
       return;
     }
-    // Rows too short for a library call each: the lane copy of the whole rectangle.
-    if (n >= 8 && n < 512) {
-      CopyRect(d, dStep, s, frame.stride, n, p.y1 - p.y0);
+    if (n >= 512) {
+      for (int32_t row = 0; row < rows; ++row, d += dStep, s += frame.stride) std::memcpy(d, s, size_t(n) * 2);
       return;
     }
   }
-  for (int32_t row = p.y0; row < p.y1; ++row) {
-    BlitRow<Op, Key>(d, s, a, n, layerAlpha);
-    d += dStep;
-    s += frame.stride;
-    if constexpr (PixelRule<Op, Key>::kUsesPlane) a += frame.stride;
+#if defined(VELMAR_WIDE_LANES)
+  if (gWideLanes) {
+    BlitRectWide<Op, Key>(d, dStep, s, a, frame.stride, n, rows, layerAlpha);
+    return;
   }
+#endif
+  BlitRectPortable<Op, Key>(d, dStep, s, a, frame.stride, n, rows, layerAlpha);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "device/gapi.h"
 #include "device/structured_exceptions.h"
+#include "velmar/core/wide_lanes.h"
 #include "velmar/gfx/dirty_grid.h"
 #include "velmar/platform/win32/ce/display_surface.h"
 #include "velmar/system/fatal_error.h"
@@ -106,50 +107,46 @@ void Block8(const uint8_t* from, uint8_t* to, ptrdiff_t columnStep, ptrdiff_t ro
 #endif
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-#define VELMAR_PRESENT_AVX2 1
-// The same with 16 x 16 blocks, for processors with AVX2 (chosen at run time).
-__attribute__((target("avx2"))) void Block16(const uint8_t* from, uint8_t* to, ptrdiff_t columnStep,
-                                             ptrdiff_t rowStep) {
-  __m256i r[16], a[16], b[16];
-  for (int k = 0; k < 16; ++k) r[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k * columnStep));
-  // Within each 128-bit half: an 8 x 8 transpose of rows 0..7 and of rows 8..15.
-  for (int i = 0; i < 8; ++i) {
-    a[2 * i] = _mm256_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
-    a[2 * i + 1] = _mm256_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
-  }
-  for (int i = 0; i < 4; ++i) {
-    b[4 * i] = _mm256_unpacklo_epi32(a[4 * i], a[4 * i + 2]);
-    b[4 * i + 1] = _mm256_unpackhi_epi32(a[4 * i], a[4 * i + 2]);
-    b[4 * i + 2] = _mm256_unpacklo_epi32(a[4 * i + 1], a[4 * i + 3]);
-    b[4 * i + 3] = _mm256_unpackhi_epi32(a[4 * i + 1], a[4 * i + 3]);
-  }
-  for (int i = 0; i < 2; ++i) {
-    for (int q = 0; q < 4; ++q) {
-      a[8 * i + 2 * q] = _mm256_unpacklo_epi64(b[8 * i + q], b[8 * i + 4 + q]);
-      a[8 * i + 2 * q + 1] = _mm256_unpackhi_epi64(b[8 * i + q], b[8 * i + 4 + q]);
+#if defined(VELMAR_WIDE_LANES)
+// The same with 16 x 16 blocks, for processors with the wide kernels. Each register holds eight pixels of
+// run k in its low half and eight of run k + 8 in its high half, so that one 8 x 8 transpose inside the
+// halves gives whole destination runs, without moves across the halves.
+VELMAR_WIDE_TARGET void Block16(const uint8_t* from, uint8_t* to, ptrdiff_t columnStep, ptrdiff_t rowStep) {
+  __m256i r[2][8];
+  for (int half = 0; half < 2; ++half) {
+    for (int k = 0; k < 8; ++k) {
+      const uint8_t* low = from + k * columnStep + 16 * half;
+      const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low));
+      const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low + 8 * columnStep));
+      r[half][k] = _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
     }
   }
-  // a[j] holds column j of rows 0..7 (low half: runs' lanes 0..7, high half: lanes 8..15), a[8 + j] of rows
-  // 8..15; the halves are paired up across registers.
-  for (int j = 0; j < 8; ++j) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + j * rowStep), _mm256_permute2x128_si256(a[j], a[8 + j], 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + (8 + j) * rowStep),
-                        _mm256_permute2x128_si256(a[j], a[8 + j], 0x31));
+  for (int half = 0; half < 2; ++half) {
+    __m256i* v = r[half];
+    const __m256i a0 = _mm256_unpacklo_epi16(v[0], v[1]), a1 = _mm256_unpackhi_epi16(v[0], v[1]);
+    const __m256i a2 = _mm256_unpacklo_epi16(v[2], v[3]), a3 = _mm256_unpackhi_epi16(v[2], v[3]);
+    const __m256i a4 = _mm256_unpacklo_epi16(v[4], v[5]), a5 = _mm256_unpackhi_epi16(v[4], v[5]);
+    const __m256i a6 = _mm256_unpacklo_epi16(v[6], v[7]), a7 = _mm256_unpackhi_epi16(v[6], v[7]);
+    const __m256i b0 = _mm256_unpacklo_epi32(a0, a2), b1 = _mm256_unpackhi_epi32(a0, a2);
+    const __m256i b2 = _mm256_unpacklo_epi32(a1, a3), b3 = _mm256_unpackhi_epi32(a1, a3);
+    const __m256i b4 = _mm256_unpacklo_epi32(a4, a6), b5 = _mm256_unpackhi_epi32(a4, a6);
+    const __m256i b6 = _mm256_unpacklo_epi32(a5, a7), b7 = _mm256_unpackhi_epi32(a5, a7);
+    const __m256i out[8] = {_mm256_unpacklo_epi64(b0, b4), _mm256_unpackhi_epi64(b0, b4),
+                            _mm256_unpacklo_epi64(b1, b5), _mm256_unpackhi_epi64(b1, b5),
+                            _mm256_unpacklo_epi64(b2, b6), _mm256_unpackhi_epi64(b2, b6),
+                            _mm256_unpacklo_epi64(b3, b7), _mm256_unpackhi_epi64(b3, b7)};
+    for (int j = 0; j < 8; ++j) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + (8 * half + j) * rowStep), out[j]);
+    }
   }
-}
-
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
 }
 #endif
 
 // Copies the part `r` of one tile in blocks of `size` pixels, and what does not fill a block in smaller
 // ones; below 8 pixels pixel by pixel.
 void CopyBlocks(const PixelView& source, const PixelView& destination, const Rect& r, int32_t size) {
-#if defined(VELMAR_PRESENT_AVX2)
-  if (size == 16 && !HasAvx2()) size = 8;
+#if defined(VELMAR_WIDE_LANES)
+  if (size == 16 && !gWideLanes) size = 8;
 #else
   if (size == 16) size = 8;
 #endif
@@ -169,7 +166,7 @@ void CopyBlocks(const PixelView& source, const PixelView& destination, const Rec
       const ptrdiff_t lowY = sy > 0 ? y : y + size - 1;
       const uint8_t* from = source.base + lowX * sx + lowY * sy;
       uint8_t* to = destination.base + lowY * dy + lowX * dx;
-#if defined(VELMAR_PRESENT_AVX2)
+#if defined(VELMAR_WIDE_LANES)
       if (size == 16) {
         Block16(from, to, columnStep, rowStep);
         continue;
@@ -369,23 +366,29 @@ void PresentSqueezed(const Rgb565* pixels, int32_t pitch, int32_t width, const P
   }
 }
 
-void PresentDoubled(const Rgb565* pixels, const Rgb565* cache, uint8_t* frame, const Rect& rect,
-                    int32_t orientation) {
-  const int32_t left = std::max(rect.left, 0), top = std::max(rect.top, 0);
-  const int32_t right = std::min(rect.right, BackBufferWidth), bottom = std::min(rect.bottom, BackBufferHeight);
-  if (left >= right || top >= bottom) return;
+namespace {
+
+// Whether a band of rows differs from the cache anywhere in [left, right): a band without a changed pixel
+// costs one comparison of its rows.
+bool BandChanged(const Rgb565* pixels, const Rgb565* cache, int32_t left, int32_t right, int32_t top, int32_t bottom) {
+  for (int32_t y = top; y < bottom; ++y) {
+    if (std::memcmp(pixels + y * BackBufferWidth + left, cache + y * BackBufferWidth + left,
+                    static_cast<size_t>(right - left) * 2) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The doubling of the rectangle [left, right) x [top, bottom) pixel by pixel.
+void DoublePixels(const Rgb565* pixels, const Rgb565* cache, uint8_t* frame, int32_t left, int32_t top, int32_t right,
+                  int32_t bottom, int32_t orientation) {
   // One back-buffer column is one pair of device rows; bands of 16 back-buffer rows fill 64 bytes of each
   // device row before the next column, so the frame is written a cache line at a time.
   constexpr int32_t kBand = 16;
   for (int32_t bandTop = top; bandTop < bottom; bandTop = (bandTop / kBand + 1) * kBand) {
     const int32_t bandBottom = std::min(bottom, (bandTop / kBand + 1) * kBand);
-    // A band without a changed pixel costs one comparison of its rows.
-    bool changed = false;
-    for (int32_t y = bandTop; y < bandBottom && !changed; ++y) {
-      changed = std::memcmp(pixels + y * BackBufferWidth + left, cache + y * BackBufferWidth + left,
-                            static_cast<size_t>(right - left) * 2) != 0;
-    }
-    if (!changed) continue;
+    if (!BandChanged(pixels, cache, left, right, bandTop, bandBottom)) continue;
     for (int32_t x = left; x < right; ++x) {
       uint8_t* column = orientation == OrientationClockwise
                             ? frame + 2 * (BackBufferWidth - 1 - x) * DoubledRowBytes
@@ -400,6 +403,83 @@ void PresentDoubled(const Rgb565* pixels, const Rgb565* cache, uint8_t* frame, c
       }
     }
   }
+}
+
+
+#if defined(VELMAR_WIDE_LANES)
+// The doubling in 8 x 8 blocks for processors with the wide kernels: the block's rows are compared with the
+// cache and transposed, so that each back-buffer column becomes eight doubled words of one device row pair,
+// stored whole when every pixel changed and through a mask of the changed words otherwise (a word is one
+// back-buffer pixel, so the mask writes exactly the changed ones). Bands of 16 rows fill 64 bytes of each
+// device row before the next column. The extents are multiples of 8.
+VELMAR_WIDE_TARGET void DoubleBlocks(const Rgb565* pixels, const Rgb565* cache, uint8_t* frame, int32_t left,
+                                     int32_t top, int32_t right, int32_t bottom, int32_t orientation) {
+  const bool clockwise = orientation == OrientationClockwise;
+  const __m256i reversed = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+  for (int32_t bandTop = top; bandTop < bottom; bandTop += 16) {
+    const int32_t bandBottom = std::min(bottom, bandTop + 16);
+    if (!BandChanged(pixels, cache, left, right, bandTop, bandBottom)) continue;
+    for (int32_t x0 = left; x0 < right; x0 += 8) {
+      for (int32_t y0 = bandTop; y0 < bandBottom; y0 += 8) {
+        __m128i p[8], same[8];
+        __m128i all = _mm_set1_epi32(-1);
+        for (int j = 0; j < 8; ++j) {
+          const size_t at = static_cast<size_t>(y0 + j) * BackBufferWidth + x0;
+          p[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at));
+          same[j] = _mm_cmpeq_epi16(p[j], _mm_loadu_si128(reinterpret_cast<const __m128i*>(cache + at)));
+          all = _mm_and_si128(all, same[j]);
+        }
+        if (_mm_movemask_epi8(all) == 0xFFFF) continue;  // nothing changed in the block
+        Transpose8x8(p);
+        Transpose8x8(same);
+        for (int i = 0; i < 8; ++i) {
+          const int32_t x = x0 + i;
+          __m256i words = _mm256_cvtepu16_epi32(p[i]);
+          words = _mm256_or_si256(words, _mm256_slli_epi32(words, 16));
+          __m256i kept = _mm256_cvtepi16_epi32(same[i]);
+          uint8_t* at;
+          if (clockwise) {
+            at = frame + static_cast<ptrdiff_t>(2 * (BackBufferWidth - 1 - x)) * DoubledRowBytes + 4 * y0;
+          } else {
+            at = frame + static_cast<ptrdiff_t>(2 * x) * DoubledRowBytes + 4 * (BackBufferHeight - 1 - (y0 + 7));
+            words = _mm256_permutevar8x32_epi32(words, reversed);
+            kept = _mm256_permutevar8x32_epi32(kept, reversed);
+          }
+          if (_mm256_testz_si256(kept, kept)) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), words);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + DoubledRowBytes), words);
+          } else if (!_mm256_testc_si256(kept, _mm256_set1_epi32(-1))) {
+            const __m256i changed = _mm256_xor_si256(kept, _mm256_set1_epi32(-1));
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(at), changed, words);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(at + DoubledRowBytes), changed, words);
+          }
+        }
+      }
+    }
+  }
+}
+#endif
+
+}  // namespace
+
+void PresentDoubled(const Rgb565* pixels, const Rgb565* cache, uint8_t* frame, const Rect& rect,
+                    int32_t orientation) {
+  const int32_t left = std::max(rect.left, 0), top = std::max(rect.top, 0);
+  const int32_t right = std::min(rect.right, BackBufferWidth), bottom = std::min(rect.bottom, BackBufferHeight);
+  if (left >= right || top >= bottom) return;
+#if defined(VELMAR_WIDE_LANES)
+  if (gWideLanes) {
+    // Whole blocks in lanes; the strips right of and below them pixel by pixel.
+    const int32_t blockRight = left + (right - left) / 8 * 8, blockBottom = top + (bottom - top) / 8 * 8;
+    DoubleBlocks(pixels, cache, frame, left, top, blockRight, blockBottom, orientation);
+    if (blockRight < right) DoublePixels(pixels, cache, frame, blockRight, top, right, bottom, orientation);
+    if (blockBottom < bottom && left < blockRight) {
+      DoublePixels(pixels, cache, frame, left, blockBottom, blockRight, bottom, orientation);
+    }
+    return;
+  }
+#endif
+  DoublePixels(pixels, cache, frame, left, top, right, bottom, orientation);
 }
 
 namespace {
