@@ -184,6 +184,7 @@ const Screen kScreens[] = {{240, 320, 2, 2}, {480, 640, 1, 2}};
 TEST_F(DesktopWindowTest, ThePictureStaysUprightWhenTheSettingsPageTurnsItAndClicksHitTheTurnedView) {
   for (const Screen& s : kScreens) {
     SCOPED_TRACE(::testing::Message() << s.width << "x" << s.height);
+    TearDown();  // every screen size starts afresh, the first one too
     SetUp();
     AddOpenSettings();
     AddUprightCheck(s.scale, "the default orientation");
@@ -215,6 +216,7 @@ TEST_F(DesktopWindowTest, ThePictureStaysUprightWhenTheSettingsPageTurnsItAndCli
 TEST_F(DesktopWindowTest, ThePictureIsUprightAfterAStartWithTheOtherOrientationSaved) {
   for (const Screen& s : kScreens) {
     SCOPED_TRACE(::testing::Message() << s.width << "x" << s.height);
+    TearDown();  // every screen size starts afresh, the first one too
     SetUp();
     WriteSettings(OrientationCounterClockwise);
     AddOpenSettings();
