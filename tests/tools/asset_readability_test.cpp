@@ -1,6 +1,7 @@
 // The generated art read as a player sees it: lines of a text that do not touch, texts over a calm part of
 // their page's picture, puzzle tiles that can each be told apart, a memory back that hides the face while
-// it shakes, one-crane picker levels that draw one crane, a belt switch that still shows its way with a
+// it shakes, one-crane picker levels that draw one crane, picker hooks whose rope passes behind the HUD
+// bar, a belt switch that still shows its way with a
 // ball on it, and sky gradients dithered instead of banded.
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/picker/picker_screen.h"
 #include "tests/tools/asset_fixture.h"
 #include "velmar/gfx/font.h"
 #include "velmar/gfx/scene.h"
@@ -375,6 +377,61 @@ TEST_F(AssetReadabilityTest, PickerLevelsWithOneCraneDrawOneCraneAndNoIdlePuff) 
     EXPECT_EQ(std::count(p.pixels.begin(), p.pixels.end(), -1), p.w * p.h) << "frame " << frame;
   }
   ReleaseDef(puff);
+}
+
+// A resting hook hangs from above the picture and a leaving one rises out of it, so its rope crosses the
+// HUD bar along the top of the hall: every pixel of the bar (the rows above its yellow edge line) is drawn
+// once more by a decoration above the hooks, in the background's own colour, so the rope and the hook
+// pass behind an unchanged bar.
+TEST_F(AssetReadabilityTest, PickerHooksPassBehindTheHudBar) {
+  constexpr int BarRows = 24;
+  for (int level = 1; level <= 10; ++level) {
+    SCOPED_TRACE(level);
+    IniReader ini;
+    ASSERT_EQ(ini.Load("picker/layout.ini"), 1);
+    ASSERT_EQ(ini.SelectSection(std::to_string(level).c_str()), 1);
+    char row[1024];
+    ini.GetString(0, "bg", 0, row);
+    SpriteDef* bgDef = AcquireDef(row);
+    ASSERT_NE(bgDef, nullptr);
+    Picture bg = DefFrame(bgDef, 0);
+    ReleaseDef(bgDef);
+    const int bgX = ini.GetInt(0, "bg", 1), bgY = ini.GetInt(0, "bg", 2);
+    // The resting hook's rope reaches up into the bar, so something must hide it there.
+    ini.GetString(0, "lift1", 0, row);
+    SpriteDef* hookDef = AcquireDef(row);
+    ASSERT_NE(hookDef, nullptr);
+    Picture hook = DefFrame(hookDef, 0);
+    ReleaseDef(hookDef);
+    const int hookX = ini.GetInt(0, "lift1", 1), hookTop = ini.GetInt(0, "lift1", 2);
+    bool ropeInBar = false;
+    for (int y = 0; y < BarRows; ++y)
+      for (int x = 0; x < hook.w; ++x) ropeInBar = ropeInBar || hook.Opaque(x, y - hookTop);
+    EXPECT_TRUE(ropeInBar) << "the hook at rest at x " << hookX << " does not reach the bar";
+
+    std::vector<int32_t> cover(SceneW * BarRows, -1);
+    for (int r = 0; ini.HasKey(r, "spr"); ++r) {
+      if (ini.GetInt(r, "spr", 3) <= PickerHookZ) continue;
+      ini.GetString(r, "spr", 0, row);
+      SpriteDef* def = AcquireDef(row);
+      ASSERT_NE(def, nullptr) << row;
+      Picture p = DefFrame(def, 0);
+      ReleaseDef(def);
+      const int x0 = ini.GetInt(r, "spr", 1), y0 = ini.GetInt(r, "spr", 2);
+      for (int y = 0; y < BarRows; ++y)
+        for (int x = 0; x < SceneW; ++x)
+          if (p.Opaque(x - x0, y - y0)) cover[y * SceneW + x] = p.At(x - x0, y - y0);
+    }
+    int uncovered = 0, changed = 0;
+    for (int y = 0; y < BarRows; ++y)
+      for (int x = 0; x < SceneW; ++x) {
+        int32_t c = cover[y * SceneW + x];
+        uncovered += c < 0;
+        changed += c >= 0 && c != bg.At(x - bgX, y - bgY);
+      }
+    EXPECT_EQ(uncovered, 0) << "bar pixels a hook is drawn over";
+    EXPECT_EQ(changed, 0) << "bar pixels that differ from the hall's own bar";
+  }
 }
 
 TEST_F(AssetReadabilityTest, BeltSwitchIsLargerThanItsCellAndShowsItsWayUnderABall) {

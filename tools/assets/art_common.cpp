@@ -31,8 +31,8 @@ Canvas GameBackground(uint32_t top, uint32_t bottom) {
       bool stripe = ((x - y) % 40 + 40) % 40 < 12;
       c.SetDithered(x, y, stripe ? stripeTop : top, stripe ? stripeBottom : bottom, y / 239.0);
     }
-  c.VerticalGradient(0, 0, 320, 24, 0x2A2A48, 0x16162A);
-  c.FillRect(0, 24, 320, 1, Yellow);
+  c.VerticalGradient(0, 0, 320, HudBarHeight - 1, 0x2A2A48, 0x16162A);
+  c.FillRect(0, HudBarHeight - 1, 320, 1, Yellow);
   return c;
 }
 

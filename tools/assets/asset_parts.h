@@ -110,5 +110,7 @@ void AddGamePauseFile(AssetSet& assets, const std::string& folder);
 // cut (puzzle_pictures.cpp).
 constexpr int PuzzlePictureCount = 6;
 Canvas PuzzlePicture(int index);
-// A full-screen background picture for a game's HUD page.
+// A full-screen background picture for a game's HUD page, with the HUD bar across its top HudBarHeight
+// rows (the bar with its yellow edge line).
+constexpr int HudBarHeight = 25;
 Canvas GameBackground(uint32_t top, uint32_t bottom);

@@ -91,6 +91,10 @@ void AddPickerArt(AssetSet& assets) {
 
   AddSprite(assets, "picker/factory.spr", FactoryHall(true), Opaque());
   AddSprite(assets, "picker/factory1.spr", FactoryHall(false), Opaque());
+  // The hall's HUD bar once more (above its edge line, where the trolleys sit), drawn above the hooks: the
+  // rope of a resting hook and a hook leaving at the top pass behind the bar instead of over it; the score
+  // and the buttons stay above it on their own layers.
+  AddSprite(assets, "picker/hudbar.spr", FactoryHall(false).Crop(0, 0, 320, HudBarHeight - 1), Opaque());
 
   std::vector<Canvas> belt;
   for (int f = 0; f < 4; ++f) {
@@ -203,6 +207,7 @@ void AddPickerLayout(AssetSet& assets) {
     w.Line("spot2", {IniQuoted("picker/spot.spr"), "240", twoCranes ? "198" : "240", "1"});
     w.Line("spr", {IniQuoted("picker/trolley.spr"), "52", "24", "3001"});
     if (twoCranes) w.Line("spr", {IniQuoted("picker/trolley.spr"), "242", "24", "3001"});
+    w.Line("spr", {IniQuoted("picker/hudbar.spr"), "0", "0", "3002"});
     std::vector<std::string> t1, t2;
     for (int t : l.tiles1) t1.push_back(std::to_string(t));
     for (int t : l.tiles2) t2.push_back(std::to_string(t));
