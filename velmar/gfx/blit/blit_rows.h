@@ -121,26 +121,31 @@ VELMAR_LANES_INLINE S MulHighLanes(S x, S y) {
     return (S)_mm_mulhi_epi16((__m128i)x, (__m128i)y);
   }
 #else
-  static_assert(sizeof(S) == 16, "the wide kernels are x86 only");
-  typedef int32_t W __attribute__((vector_size(32)));
-  return __builtin_convertvector((__builtin_convertvector(x, W) * __builtin_convertvector(y, W)) >> 16, S);
+  if constexpr (sizeof(S) == 32) {
+    typedef int32_t W __attribute__((vector_size(64)));
+    return __builtin_convertvector((__builtin_convertvector(x, W) * __builtin_convertvector(y, W)) >> 16, S);
+  } else {
+    typedef int32_t W __attribute__((vector_size(32)));
+    return __builtin_convertvector((__builtin_convertvector(x, W) * __builtin_convertvector(y, W)) >> 16, S);
+  }
 #endif
 }
 
 // Per-lane BlendPixel with levels a in 0..32, as d + floor((s - d) a / 32) per channel (the same value:
 // 32 d is a multiple of 32). Each channel's change is a signed multiple of the channel's lowest bit and
 // the blended channel stays in range, so the three changes add onto d without carrying into each other.
-// - red, from the channels moved to bits 0-4: (s - d) a 64 keeps floor((s - d) a / 32) in bits 11-15,
-//   which the 16-bit product holds exactly;
+// - red, from the channels moved to bits 0-4: (s - d) a 64 has floor((s - d) a / 32) in bits 11-15,
+//   which the 16-bit product keeps;
 // - green, in place (a multiple of 32, at most 2016 either way): the high half of (s - d) a 64 is
 //   floor((s - d) a / 32) of the channel, moved back to bit 5;
 // - blue, in place: (s - d) a, at most 992 either way, shifted right arithmetically.
 template <class V>
 VELMAR_LANES_INLINE V BlendLanes(V d, V s, V a) {
   typedef typename SignedLanes<V>::T S;
-  const S a64 = (S)(a << 6);
-  const V r = (V)(((S)(s >> 11) - (S)(d >> 11)) * a64) & 0xF800;
-  const V g = (V)MulHighLanes((S)(s & 0x07E0) - (S)(d & 0x07E0), a64) << 5;
+  const V a64 = a << 6;
+  // Unsigned: the product wraps, and only its bits 11-15 are kept.
+  const V r = (((s >> 11) - (d >> 11)) * a64) & 0xF800;
+  const V g = (V)MulHighLanes((S)(s & 0x07E0) - (S)(d & 0x07E0), (S)a64) << 5;
   const V b = (V)((((S)(s & 0x001F) - (S)(d & 0x001F)) * (S)a) >> 5);
   return d + r + g + b;
 }
