@@ -4,9 +4,9 @@
 // inside a row nothing branches per pixel.
 //
 // The lane forms are the scalar rules rewritten per channel in 16-bit lanes, exact for every input:
-// - blend: floor((d (32 - a) + s a) / 32) per channel, each channel multiplied in place (green at bits
-//   5-10, blue at 0-4, red moved to 0-4) so that no product passes 16 bits, the floor taken by masking;
-//   a = 0, a = 32 and s = d give d, s and s by the same arithmetic;
+// - blend: floor((d (32 - a) + s a) / 32) per channel, taken as d + floor((s - d) a / 32): one signed
+//   multiply per channel, its floor taken by an arithmetic shift, a high multiply or a mask (see
+//   BlendLanes); a = 0, a = 32 and s = d give d, s and s by the same arithmetic;
 // - lighten: a saturating add of the channel's upper bits (red 12-15, green 6-10, blue 1-4);
 // - darken: a saturating subtract of the same bits.
 //
@@ -16,6 +16,10 @@
 #pragma once
 
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "velmar/core/wide_lanes.h"
 #include "velmar/gfx/blit/blit_frame.h"
@@ -41,6 +45,11 @@ struct Lanes16 {
 };
 
 typedef Lanes8::U16 BlitU16x8;
+
+// The signed 16-bit lanes of the same width.
+template <class V> struct SignedLanes;
+template <> struct SignedLanes<Lanes8::U16> { typedef Lanes8::I16 T; };
+template <> struct SignedLanes<Lanes16::U16> { typedef Lanes16::I16 T; };
 
 template <class V>
 VELMAR_LANES_INLINE V LoadLanes(const void* p) {
@@ -73,12 +82,21 @@ VELMAR_LANES_INLINE V SelectLanes(V mask, V ifSet, V ifClear) {
 }
 
 // Levels held to 32; they come from bytes, at most scaled by a sprite alpha (below 2^15), so the signed
-// minimum that every vector unit has does it in one step.
+// minimum that every vector unit has does it in one step (named on x86, where the compiler would build
+// it from a comparison and a select).
 template <class L>
 VELMAR_LANES_INLINE typename L::U16 CapAlphaLanes(typename L::U16 a) {
   typedef typename L::I16 S;
   const S level = (S)a, opaque = S{} + 32;
+#if defined(__SSE2__)
+  if constexpr (L::N == 16) {
+    return (typename L::U16)__builtin_ia32_pminsw256(level, opaque);
+  } else {
+    return (typename L::U16)_mm_min_epi16((__m128i)level, (__m128i)opaque);
+  }
+#else
   return (typename L::U16)(level < opaque ? level : opaque);
+#endif
 }
 
 // The blend of d towards a source given as its three channels already weighted: sr = red * a (red in
@@ -91,10 +109,45 @@ VELMAR_LANES_INLINE V BlendWeighted(V d, V wd, V sr, V sg, V sb) {
   return r | g | b;
 }
 
-// Per-lane BlendPixel with levels a in 0..32 (wd = 32 - a).
+// The high halves of the signed products, floor(x y / 65536): one instruction on every vector unit, which
+// the vector extensions cannot express. The 32-byte form is reached only from functions compiled for the
+// wide kernels, where its builtin is expanded after inlining.
+template <class S>
+VELMAR_LANES_INLINE S MulHighLanes(S x, S y) {
+#if defined(__SSE2__)
+  if constexpr (sizeof(S) == 32) {
+    return __builtin_ia32_pmulhw256(x, y);
+  } else {
+    return (S)_mm_mulhi_epi16((__m128i)x, (__m128i)y);
+  }
+#else
+  if constexpr (sizeof(S) == 32) {
+    typedef int32_t W __attribute__((vector_size(64)));
+    return __builtin_convertvector((__builtin_convertvector(x, W) * __builtin_convertvector(y, W)) >> 16, S);
+  } else {
+    typedef int32_t W __attribute__((vector_size(32)));
+    return __builtin_convertvector((__builtin_convertvector(x, W) * __builtin_convertvector(y, W)) >> 16, S);
+  }
+#endif
+}
+
+// Per-lane BlendPixel with levels a in 0..32, as d + floor((s - d) a / 32) per channel (the same value:
+// 32 d is a multiple of 32). Each channel's change is a signed multiple of the channel's lowest bit and
+// the blended channel stays in range, so the three changes add onto d without carrying into each other.
+// - red, from the channels moved to bits 0-4: (s - d) a 64 has floor((s - d) a / 32) in bits 11-15,
+//   which the 16-bit product keeps;
+// - green, in place (a multiple of 32, at most 2016 either way): the high half of (s - d) a 64 is
+//   floor((s - d) a / 32) of the channel, moved back to bit 5;
+// - blue, in place: (s - d) a, at most 992 either way, shifted right arithmetically.
 template <class V>
-VELMAR_LANES_INLINE V BlendLanes(V d, V s, V a, V wd) {
-  return BlendWeighted(d, wd, (s >> 11) * a, (s & 0x07E0) * a, (s & 0x001F) * a);
+VELMAR_LANES_INLINE V BlendLanes(V d, V s, V a) {
+  typedef typename SignedLanes<V>::T S;
+  const V a64 = a << 6;
+  // Unsigned: the product wraps, and only its bits 11-15 are kept.
+  const V r = (((s >> 11) - (d >> 11)) * a64) & 0xF800;
+  const V g = (V)MulHighLanes((S)(s & 0x07E0) - (S)(d & 0x07E0), (S)a64) << 5;
+  const V b = (V)((((S)(s & 0x001F) - (S)(d & 0x001F)) * (S)a) >> 5);
+  return d + r + g + b;
 }
 
 // Each channel of s times a / 32, truncated (a in 0..32): BlendPixel (0, s, a).
@@ -131,11 +184,10 @@ VELMAR_LANES_INLINE V DarkenLanes(V d, V s) {
 template <class L, PixelOp Op, bool Key>
 struct GroupRule {
   typedef typename L::U16 V;
-  V layer, layerWeight, spriteAlpha;
+  V layer, spriteAlpha;
 
   explicit GroupRule(uint32_t layerAlpha)
       : layer(V{} + uint16_t(OpaqueCapped(layerAlpha))),
-        layerWeight(V{} + uint16_t(32 - OpaqueCapped(layerAlpha))),
         // CombineAlpha: (p * l) >> 5, which is 0 when either is 0; l is the uncapped sprite alpha (at
         // most 255), so the product fits in 16 bits.
         spriteAlpha(V{} + uint16_t(layerAlpha & 0xFF)) {}
@@ -146,12 +198,12 @@ struct GroupRule {
     if constexpr (Op == PixelOp::Copy) {
       out = sv;
     } else if constexpr (Op == PixelOp::BlendLayer) {
-      out = BlendLanes(dv, sv, layer, layerWeight);
+      out = BlendLanes(dv, sv, layer);
     } else if constexpr (Op == PixelOp::BlendPlane || Op == PixelOp::BlendBoth) {
       V level = LoadAlphaLanes<L>(a);
       if constexpr (Op == PixelOp::BlendBoth) level = (level * spriteAlpha) >> 5;
       level = CapAlphaLanes<L>(level);
-      out = BlendLanes(dv, sv, level, (V{} + 32) - level);
+      out = BlendLanes(dv, sv, level);
     } else if constexpr (Op == PixelOp::Lighten) {
       out = LightenLanes(dv, sv);
     } else if constexpr (Op == PixelOp::LightenLayer) {

@@ -260,7 +260,7 @@ VELMAR_LANES_INLINE void DrawZoomedHqNear(const DrawTarget* target, const BlitFr
           if (end) k = count - N;
           const V level = LoadLanes<V>(lineLevel + k);
           const V dv = end ? last : LoadLanes<V>(d + k);
-          StoreLanes(d + k, BlendLanes(dv, LoadLanes<V>(lineColor + k), level, (V{} + 32) - level));
+          StoreLanes(d + k, BlendLanes(dv, LoadLanes<V>(lineColor + k), level));
           if (end) break;
         }
       } else {
