@@ -10,8 +10,6 @@
 #include "velmar/gfx/sprite.h"
 #include "velmar/ini/ini_document.h"
 
-std::vector<uint8_t>* AssetArchiveFixture::archive_ = nullptr;
-
 namespace {
 
 bool EndsWith(const std::string& s, const std::string& tail) {

@@ -52,23 +52,15 @@ uint16_t To565(uint32_t argb) {
 
 class DesktopWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    AssetSet assets;
-    BuildGameAssets(assets);
-    archive_ = new std::vector<uint8_t>(assets.ToZip());
-  }
-  static void TearDownTestSuite() {
-    delete archive_;
-    archive_ = nullptr;
-  }
   void SetUp() override {
     for (std::string* d : {&gameDir_, &runtime_}) {
       char pattern[] = "/tmp/quimbel_desktop_XXXXXX";
       ASSERT_NE(mkdtemp(pattern), nullptr);
       *d = pattern;
     }
+    const std::vector<uint8_t>& archive = GeneratedArchive();
     std::ofstream(gameDir_ + "/data.zip", std::ios::binary)
-        .write(reinterpret_cast<const char*>(archive_->data()), static_cast<std::streamsize>(archive_->size()));
+        .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
     ASSERT_EQ(DeviceSetGameDirectory(gameDir_.c_str()), 0);
     setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -171,7 +163,6 @@ class DesktopWindowTest : public ::testing::Test {
     });
   }
 
-  static inline std::vector<uint8_t>* archive_ = nullptr;
   std::string gameDir_;
   std::string runtime_;
 };

@@ -22,22 +22,23 @@
 #include "velmar/ini/ini_reader.h"
 #include "velmar/resource/resource_cache.h"
 
-class AssetArchiveFixture : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
+// The asset archive as make_assets writes it, built once per test program.
+inline const std::vector<uint8_t>& GeneratedArchive() {
+  static const std::vector<uint8_t> archive = [] {
     AssetSet assets;
     BuildGameAssets(assets);
-    archive_ = new std::vector<uint8_t>(assets.ToZip());
-  }
-  static void TearDownTestSuite() {
-    delete archive_;
-    archive_ = nullptr;
-  }
+    return assets.ToZip();
+  }();
+  return archive;
+}
 
+class AssetArchiveFixture : public ::testing::Test {
+ protected:
   void SetUp() override {
     HeadlessReset();
     saved_ = {gFileSystem, gImageCache, gSpriteDefCache};
-    reader_ = ZipReader::OpenMemory(archive_->data(), static_cast<uint32_t>(archive_->size()));
+    const std::vector<uint8_t>& archive = GeneratedArchive();
+    reader_ = ZipReader::OpenMemory(archive.data(), static_cast<uint32_t>(archive.size()));
     ASSERT_NE(reader_, nullptr) << "the archive does not open";
     fs_ = new FileSystem(FileSystem::NoSources{});
     DataArchive* source = new DataArchive();
@@ -98,7 +99,6 @@ class AssetArchiveFixture : public ::testing::Test {
     return false;
   }
 
-  static std::vector<uint8_t>* archive_;
   ZipReader* reader_ = nullptr;
   FileSystem* fs_ = nullptr;
   std::tuple<FileSystem*, ImageCache*, SpriteDefCache*> saved_;

@@ -31,16 +31,6 @@ struct GameRunTaps {
 
 class AssetGameRunTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    AssetSet assets;
-    BuildGameAssets(assets);
-    archive_ = new std::vector<uint8_t>(assets.ToZip());
-  }
-  static void TearDownTestSuite() {
-    delete archive_;
-    archive_ = nullptr;
-  }
-
   void SetUp() override {
     HeadlessReset();
     SelectAudioKit(nullptr);
@@ -51,7 +41,8 @@ class AssetGameRunTest : public ::testing::Test {
     ASSERT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
     gFileSystem = new FileSystem(FileSystem::NoSources{});
     gFileSystem->AddSource(new DiskSource());  // the save files
-    ZipReader* reader = ZipReader::OpenMemory(archive_->data(), static_cast<uint32_t>(archive_->size()));
+    const std::vector<uint8_t>& bytes = GeneratedArchive();
+    ZipReader* reader = ZipReader::OpenMemory(bytes.data(), static_cast<uint32_t>(bytes.size()));
     ASSERT_NE(reader, nullptr);
     DataArchive* archive = new DataArchive();
     archive->Attach(reader);
@@ -104,7 +95,6 @@ class AssetGameRunTest : public ::testing::Test {
 
   static const char* CurrentName() { return gCurrentScreen ? gCurrentScreen->name : ""; }
 
-  static inline std::vector<uint8_t>* archive_ = nullptr;
   std::string dir_;
   GameRunTaps taps_;
 };
