@@ -46,6 +46,19 @@ uint32_t Widened(uint16_t c) {
   }
 }
 
+// Window pixels that do not show the colour of the device pixel that `map` sends them to.
+int WrongWindowPixels(const std::vector<uint32_t>& pixels, int w, int h, void (*map)(int X, int Y, int* x, int* y)) {
+  int wrong = 0;
+  for (int Y = 0; Y < h; ++Y) {
+    for (int X = 0; X < w; ++X) {
+      int x, y;
+      map(X, Y, &x, &y);
+      wrong += pixels[static_cast<size_t>(Y) * w + X] != Widened(DeviceColour(x, y));
+    }
+  }
+  return wrong;
+}
+
 LRESULT Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
 
 class SdlBackendTest : public ::testing::Test {
@@ -108,15 +121,7 @@ TEST_F(SdlBackendTest, PresentedFrameIsReadBackTurnedAndZoomed) {
     std::vector<uint32_t> pixels = SdlReadWindowPixels(&w, &h);
     ASSERT_EQ(w, c.width);
     ASSERT_EQ(h, c.height);
-    int wrong = 0;
-    for (int Y = 0; Y < h; ++Y) {
-      for (int X = 0; X < w; ++X) {
-        int x, y;
-        c.map(X, Y, &x, &y);
-        wrong += pixels[static_cast<size_t>(Y) * w + X] != Widened(DeviceColour(x, y));
-      }
-    }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(WrongWindowPixels(pixels, w, h, c.map), 0);
   }
 }
 
@@ -215,15 +220,7 @@ TEST(SdlBackendDefaultView, PortraitTurnedAndSquareUnturned) {
     std::vector<uint32_t> pixels = SdlReadWindowPixels(&w, &h);
     ASSERT_EQ(w, c.windowWidth);
     ASSERT_EQ(h, c.windowHeight);
-    int wrong = 0;
-    for (int Y = 0; Y < h; ++Y) {
-      for (int X = 0; X < w; ++X) {
-        int x, y;
-        c.map(X, Y, &x, &y);
-        wrong += pixels[static_cast<size_t>(Y) * w + X] != Widened(DeviceColour(x, y));
-      }
-    }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(WrongWindowPixels(pixels, w, h, c.map), 0);
     GXCloseDisplay();
     StopSdlBackend();
   }
