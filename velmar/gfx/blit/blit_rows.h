@@ -88,7 +88,8 @@ template <class L>
 VELMAR_LANES_INLINE typename L::U16 CapAlphaLanes(typename L::U16 a) {
   typedef typename L::I16 S;
   const S level = (S)a, opaque = S{} + 32;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(__clang__)
+  // (clang has no builtin of this name; it finds the minimum in the select below by itself.)
   if constexpr (L::N == 16) {
     return (typename L::U16)__builtin_ia32_pminsw256(level, opaque);
   } else {
@@ -115,20 +116,15 @@ VELMAR_LANES_INLINE V BlendWeighted(V d, V wd, V sr, V sg, V sb) {
 template <class S>
 VELMAR_LANES_INLINE S MulHighLanes(S x, S y) {
 #if defined(__SSE2__)
-  if constexpr (sizeof(S) == 32) {
-    return __builtin_ia32_pmulhw256(x, y);
-  } else {
-    return (S)_mm_mulhi_epi16((__m128i)x, (__m128i)y);
-  }
-#else
-  if constexpr (sizeof(S) == 32) {
-    typedef int32_t W __attribute__((vector_size(64)));
-    return __builtin_convertvector((__builtin_convertvector(x, W) * __builtin_convertvector(y, W)) >> 16, S);
-  } else {
-    typedef int32_t W __attribute__((vector_size(32)));
-    return __builtin_convertvector((__builtin_convertvector(x, W) * __builtin_convertvector(y, W)) >> 16, S);
-  }
+  if constexpr (sizeof(S) == 16) return (S)_mm_mulhi_epi16((__m128i)x, (__m128i)y);
 #endif
+#if defined(__SSE2__) && !defined(__clang__)
+  // (clang checks a builtin's target where it is written, not where it is inlined: it takes the widening
+  // form below, the build it compiles being the fuzz build.)
+  if constexpr (sizeof(S) == 32) return __builtin_ia32_pmulhw256(x, y);
+#endif
+  typedef int32_t W __attribute__((vector_size(2 * sizeof(S))));
+  return __builtin_convertvector((__builtin_convertvector(x, W) * __builtin_convertvector(y, W)) >> 16, S);
 }
 
 // Per-lane BlendPixel with levels a in 0..32, as d + floor((s - d) a / 32) per channel (the same value:
