@@ -220,12 +220,13 @@ VELMAR_LANES_INLINE void BlitRectLanes(Rgb565* d, int32_t dStep, const Rgb565* s
   constexpr int32_t N = L::N;
   constexpr bool plane = PixelRule<Op, Key>::kUsesPlane;
   const GroupRule<L, Op, Key> rule(layerAlpha);
+  // Without a plane a is null, and stays so: no offset is ever applied to it.
   for (int32_t row = 0; row < rows; ++row, d += dStep, s += sStep, a += plane ? sStep : 0) {
     const V lastD = LoadLanes<V>(d + n - N);
     for (int32_t i = 0; i < n - N; i += N) {
-      StoreLanes(d + i, rule(LoadLanes<V>(d + i), LoadLanes<V>(s + i), a + i));
+      StoreLanes(d + i, rule(LoadLanes<V>(d + i), LoadLanes<V>(s + i), plane ? a + i : nullptr));
     }
-    StoreLanes(d + n - N, rule(lastD, LoadLanes<V>(s + n - N), a + n - N));
+    StoreLanes(d + n - N, rule(lastD, LoadLanes<V>(s + n - N), plane ? a + n - N : nullptr));
   }
 }
 
