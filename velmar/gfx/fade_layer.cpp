@@ -22,10 +22,7 @@ VELMAR_LANES_INLINE void FadeRect(Rgb565* pixels, int32_t step, int32_t n, int32
   for (int32_t row = 0; row < rows; ++row, pixels += step) {
     if (n < N) {
       for (int32_t i = 0; i < n; ++i) {
-        const uint32_t p = pixels[i];
-        pixels[i] = static_cast<Rgb565>(((((p >> 11) * keep + tintR) << 6) & 0xF800) |
-                                        ((((p & 0x07E0) * keep + tintG) >> 5) & 0x07E0) |
-                                        (((p & 0x001F) * keep + tintB) >> 5));
+        pixels[i] = static_cast<Rgb565>(BlendWeighted<uint32_t>(pixels[i], keep, tintR, tintG, tintB));
       }
       continue;
     }
