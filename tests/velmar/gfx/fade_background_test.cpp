@@ -26,11 +26,12 @@ class FadeTest : public GfxTest {};
 
 TEST_F(FadeTest, EveryPixelValueMatchesTheFormula) {
   ForEachLaneWidth([&] {
-    // Every pixel value at least once: a 256 x 256 scene, and one of 251 x 262 whose rows end partway
-    // through a group of lanes.
+    // Every pixel value at least once: a 256 x 256 scene, one of 251 x 262 whose rows end partway through
+    // a group of lanes, and scenes of rows narrower than a group of either width.
     const Rgb565 colors[] = {0x0000, 0x4008, 0xFFFF, 0xF81F, 0x07E0, 0x1234};
     const int levels[] = {1, 2, 8, 15, 16, 17, 24, 31, 32};
-    for (auto [w, h] : {std::pair<int32_t, int32_t>{256, 256}, std::pair<int32_t, int32_t>{251, 262}}) {
+    const std::pair<int32_t, int32_t> sizes[] = {{256, 256}, {251, 262}, {13, 5042}, {7, 9363}};
+    for (auto [w, h] : sizes) {
       for (Rgb565 color : colors) {
         for (int level : levels) {
           Canvas canvas(w, h);
