@@ -1,6 +1,8 @@
 // The zooming blitters: nearest-pixel zoom and the four-sample zoom.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "tests/support/lane_widths.h"
 
 #include "tests/velmar/blit/blit_test_util.h"
@@ -222,49 +224,52 @@ TEST(BlitSpriteZoomedHq, HalfZoomAveragesTwoByTwoWithRounding) {
 TEST(BlitSpriteZoomedHq, EveryZoomMatchesTheFourSampleRule) {
   ForEachLaneWidth([&] {
     // A 37 x 23 frame inside a wider image (its last column is not the image's), with keys, black, white and
-    // levels 0..40; drawn at zooms on both sides of 50 % and 100 %, whole and clipped, in both modes.
-    const int32_t stride = 41, w = 37, h = 23, offset = 2 * stride + 3;
-    std::vector<uint16_t> pixels;
-    std::vector<uint8_t> alpha;
-    for (int32_t i = 0; i < stride * (h + 3); ++i) {
-      const uint32_t v = (uint32_t(i) * 2654435761u) >> 11;
-      pixels.push_back(v % 7 == 0 ? ColorKey : v % 19 == 0 ? 0xFFFF : v % 23 == 0 ? 0x0000 : uint16_t(v));
-      alpha.push_back(uint8_t((v >> 5) % 41));
-    }
-    for (uint32_t zoom : {300u, 511u, 512u, 513u, 700u, 768u, 1000u, 1100u, 1536u, 2048u, 3000u, 7000u}) {
-      for (uint32_t mode : {0x0002u, 0x0003u}) {
-        for (bool clipped : {false, true}) {
-          const uint64_t s = 0x100000u / zoom, hr = s >> 11, hc = s >> 1;
-          const int32_t zw = int32_t((zoom * w + 512) >> 10), zh = int32_t((zoom * h + 512) >> 10);
-          const int32_t x = 3, y = 2;
-          Canvas canvas(zw + 8, zh + 6, [](int32_t cx, int32_t cy) { return uint16_t(0x3186 * (cx + 3 * cy)); });
-          const Canvas before = canvas;
-          Sprite sprite;
-          AttachTo(&sprite, MakeImage(stride, h + 3, pixels, &alpha), mode | RZ_HQZOOMED, x, y, 20);
-          sprite.w = w;
-          sprite.h = h;
-          sprite.frameOffset = offset;
-          sprite.zoom = zoom;
-          const BlitClip clip = clipped ? ClipRect(x + zw / 3, y + 1, x + zw - 2, y + zh / 2) : canvas.All();
-          BlitSpriteZoomedHq(nullptr, canvas.Target(), &sprite, &clip);
-          for (int32_t ty = 0; ty < canvas.h; ++ty) {
-            for (int32_t tx = 0; tx < canvas.w; ++tx) {
-              uint16_t want = before.At(tx, ty);
-              const bool inClip = tx >= clip.left && tx < clip.right && ty >= clip.top && ty < clip.bottom;
-              if (inClip && tx >= x && tx < x + zw && ty >= y && ty < y + zh) {
-                const int32_t x0 = std::max(x, clip.left);
-                const uint64_t c0 = (uint64_t(x0 - x) * s) >> 10, k = uint64_t(tx - x0), pk = k * s;
-                const uint64_t r = (uint64_t(ty - y) * s) >> 10, r2 = std::min<uint64_t>(r + hr, h - 1);
-                const uint64_t ca = c0 + (pk >> 10), cb = std::min<uint64_t>(c0 + ((pk + hc) >> 10), w - 1);
-                auto at = [&](uint64_t row, uint64_t col) { return size_t(offset + row * stride + col); };
-                const size_t i0 = at(r, ca), i2 = at(r, cb), i3 = at(r2, ca), i1 = at(r2, cb);
-                const bool keyed = pixels[i1] == ColorKey || pixels[i2] == ColorKey || pixels[i3] == ColorKey;
-                const uint16_t color = keyed ? pixels[i0] : Average4(pixels[i0], pixels[i1], pixels[i2], pixels[i3]);
-                auto level = [&](size_t i) { return mode == 2 ? int(alpha[i]) : (alpha[i] * 20) >> 5; };
-                want = RefBlend(want, color, (level(i0) + level(i1) + level(i2) + level(i3) + 2) / 4);
+    // levels 0..40; drawn at zooms on both sides of 50 % and 100 %, whole and clipped, in both modes. A
+    // frame of 600 x 3 gives drawn rows of more than 256 pixels at the zooms from 50 %.
+    for (auto [w, h] : {std::pair<int32_t, int32_t>{37, 23}, std::pair<int32_t, int32_t>{600, 3}}) {
+      const int32_t stride = w + 4, offset = 2 * stride + 3;
+      std::vector<uint16_t> pixels;
+      std::vector<uint8_t> alpha;
+      for (int32_t i = 0; i < stride * (h + 3); ++i) {
+        const uint32_t v = (uint32_t(i) * 2654435761u) >> 11;
+        pixels.push_back(v % 7 == 0 ? ColorKey : v % 19 == 0 ? 0xFFFF : v % 23 == 0 ? 0x0000 : uint16_t(v));
+        alpha.push_back(uint8_t((v >> 5) % 41));
+      }
+      for (uint32_t zoom : {300u, 511u, 512u, 513u, 700u, 768u, 1000u, 1100u, 1536u, 2048u, 3000u, 7000u}) {
+        for (uint32_t mode : {0x0002u, 0x0003u}) {
+          for (bool clipped : {false, true}) {
+            const uint64_t s = 0x100000u / zoom, hr = s >> 11, hc = s >> 1;
+            const int32_t zw = int32_t((zoom * w + 512) >> 10), zh = int32_t((zoom * h + 512) >> 10);
+            const int32_t x = 3, y = 2;
+            Canvas canvas(zw + 8, zh + 6, [](int32_t cx, int32_t cy) { return uint16_t(0x3186 * (cx + 3 * cy)); });
+            const Canvas before = canvas;
+            Sprite sprite;
+            AttachTo(&sprite, MakeImage(stride, h + 3, pixels, &alpha), mode | RZ_HQZOOMED, x, y, 20);
+            sprite.w = w;
+            sprite.h = h;
+            sprite.frameOffset = offset;
+            sprite.zoom = zoom;
+            const BlitClip clip = clipped ? ClipRect(x + zw / 3, y + 1, x + zw - 2, y + zh / 2) : canvas.All();
+            BlitSpriteZoomedHq(nullptr, canvas.Target(), &sprite, &clip);
+            for (int32_t ty = 0; ty < canvas.h; ++ty) {
+              for (int32_t tx = 0; tx < canvas.w; ++tx) {
+                uint16_t want = before.At(tx, ty);
+                const bool inClip = tx >= clip.left && tx < clip.right && ty >= clip.top && ty < clip.bottom;
+                if (inClip && tx >= x && tx < x + zw && ty >= y && ty < y + zh) {
+                  const int32_t x0 = std::max(x, clip.left);
+                  const uint64_t c0 = (uint64_t(x0 - x) * s) >> 10, k = uint64_t(tx - x0), pk = k * s;
+                  const uint64_t r = (uint64_t(ty - y) * s) >> 10, r2 = std::min<uint64_t>(r + hr, h - 1);
+                  const uint64_t ca = c0 + (pk >> 10), cb = std::min<uint64_t>(c0 + ((pk + hc) >> 10), w - 1);
+                  auto at = [&](uint64_t row, uint64_t col) { return size_t(offset + row * stride + col); };
+                  const size_t i0 = at(r, ca), i2 = at(r, cb), i3 = at(r2, ca), i1 = at(r2, cb);
+                  const bool keyed = pixels[i1] == ColorKey || pixels[i2] == ColorKey || pixels[i3] == ColorKey;
+                  const uint16_t color = keyed ? pixels[i0] : Average4(pixels[i0], pixels[i1], pixels[i2], pixels[i3]);
+                  auto level = [&](size_t i) { return mode == 2 ? int(alpha[i]) : (alpha[i] * 20) >> 5; };
+                  want = RefBlend(want, color, (level(i0) + level(i1) + level(i2) + level(i3) + 2) / 4);
+                }
+                ASSERT_EQ(canvas.At(tx, ty), want) << w << " x " << h << " zoom " << zoom << " mode " << mode
+                                                   << " clipped " << clipped << " at " << tx << "," << ty;
               }
-              ASSERT_EQ(canvas.At(tx, ty), want) << "zoom " << zoom << " mode " << mode << " clipped " << clipped
-                                                 << " at " << tx << "," << ty;
             }
           }
         }
