@@ -5,15 +5,12 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <map>
-#include <mutex>
 
 #include "device/files.h"
 
 namespace {
 
-std::mutex gLocksLock;
-std::map<std::u16string, int> gLocks;
+NamedFileLocks gLocks;
 
 }  // namespace
 
@@ -26,29 +23,40 @@ std::string PlainFileName(const std::u16string& name) {
   return safe;
 }
 
-bool GameDirectoryLockAcquire(const std::u16string& name) {
-  std::lock_guard<std::mutex> lock(gLocksLock);
-  if (gLocks.count(name) != 0) return true;
-  const std::string dir = DeviceGameDirectory();
-  int fd = open((dir + "/" + PlainFileName(name) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  // A directory that cannot be written still takes a lock on itself.
-  if (fd < 0) fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool NamedFileLocks::Acquire(const std::u16string& name, const std::function<int()>& open) {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (files.count(name) != 0) return true;
+  int fd = open();
   if (fd < 0) return true;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     close(fd);
-    fprintf(stderr, "Another copy of the game is already running on the game directory %s; this one stops.\n",
-            dir.c_str());
     return false;
   }
-  gLocks[name] = fd;
+  files[name] = fd;
   return true;
 }
 
-void GameDirectoryLockRelease(const std::u16string& name) {
-  std::lock_guard<std::mutex> lock(gLocksLock);
-  auto it = gLocks.find(name);
-  if (it == gLocks.end()) return;
+void NamedFileLocks::Release(const std::u16string& name) {
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = files.find(name);
+  if (it == files.end()) return;
   flock(it->second, LOCK_UN);
   close(it->second);
-  gLocks.erase(it);
+  files.erase(it);
 }
+
+bool GameDirectoryLockAcquire(const std::u16string& name) {
+  const std::string dir = DeviceGameDirectory();
+  bool free = gLocks.Acquire(name, [&] {
+    int fd = open((dir + "/" + PlainFileName(name) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A directory that cannot be written still takes a lock on itself.
+    return fd >= 0 ? fd : open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  });
+  if (!free) {
+    fprintf(stderr, "Another copy of the game is already running on the game directory %s; this one stops.\n",
+            dir.c_str());
+  }
+  return free;
+}
+
+void GameDirectoryLockRelease(const std::u16string& name) { gLocks.Release(name); }

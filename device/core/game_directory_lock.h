@@ -4,7 +4,23 @@
 // mutex of a program run.
 #pragma once
 
+#include <functional>
+#include <map>
+#include <mutex>
 #include <string>
+
+// Advisory locks held by this process, one per mutex name, each on a file it opens once.
+class NamedFileLocks {
+ public:
+  // Holds the lock for `name` on the file `open` returns; true when held (now or already) or when `open` gives
+  // no file (no place for a lock: run as if alone), false when another process holds it.
+  bool Acquire(const std::u16string& name, const std::function<int()>& open);
+  void Release(const std::u16string& name);
+
+ private:
+  std::mutex mutex;
+  std::map<std::u16string, int> files;
+};
 
 // The name's letters and digits, the others as '_': a name that is safe in a file name.
 std::string PlainFileName(const std::u16string& name);

@@ -1,7 +1,6 @@
 #include "device/sdl/single_instance.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -22,7 +20,7 @@
 namespace {
 
 std::mutex gInstanceLock;
-std::map<std::u16string, int> gLockFiles;
+NamedFileLocks gLockFiles;
 std::set<std::u16string> gListening;
 
 std::string RuntimeDirectory() {
@@ -71,27 +69,12 @@ void Serve(int client, InstanceCommands commands) {
 }  // namespace
 
 bool InstanceLockAcquire(const std::u16string& name) {
-  std::lock_guard<std::mutex> lock(gInstanceLock);
-  if (gLockFiles.count(name) != 0) return true;
-  std::string path = RuntimePath("mutex", name) + ".lock";
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return true;  // no place for a lock: run as if alone
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    close(fd);
-    return false;
-  }
-  gLockFiles[name] = fd;
-  return true;
+  return gLockFiles.Acquire(name, [&] {
+    return open((RuntimePath("mutex", name) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  });
 }
 
-void InstanceLockRelease(const std::u16string& name) {
-  std::lock_guard<std::mutex> lock(gInstanceLock);
-  auto it = gLockFiles.find(name);
-  if (it == gLockFiles.end()) return;
-  flock(it->second, LOCK_UN);
-  close(it->second);
-  gLockFiles.erase(it);
-}
+void InstanceLockRelease(const std::u16string& name) { gLockFiles.Release(name); }
 
 void InstanceListen(const std::u16string& title, InstanceCommands commands) {
   {
