@@ -258,9 +258,6 @@ class SdlBackend : public DeviceBackend {
     if (turns == pictureTurns) return;
     pictureTurns = turns;
     SetTurns(pictureTurns + handTurns);
-    // The turned window is exposed afresh: the program paints it whole (a picture presented only where it
-    // changed would otherwise keep pixels of the old orientation).
-    InvalidateAllLocked();
   }
   // Device pixel (x, y) of the window image point (u, v), by the view's turns.
   void ImageToDevice(int u, int v, int* x, int* y) const {
