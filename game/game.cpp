@@ -178,9 +178,7 @@ void Game::LoadSettings() {
   uint8_t* data = ReadSaveFile(SettingsFileName, &length);
   int32_t ok = settings.Decode(data, length);
   MemFree(data);
-  if (KeepUnreadableSaveFile(SettingsFileName, data != nullptr)) {
-    settings.SetDefaults();
-  } else if (!ok) {
+  if (!ok) {
     settings.SetDefaults();
     SaveSettings();
   }

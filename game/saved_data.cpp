@@ -81,9 +81,10 @@ int32_t SaveFileIndex(const char16_t* name) {
   return -1;
 }
 
-}  // namespace
-
-int32_t KeepUnreadableSaveFile(const char16_t* name, int32_t readSomething) {
+// Called by every read of a save file with whether it gave any data. When it gave none and the loose
+// file exists but cannot be read (for instance no permission), the file is kept: never written over
+// while the program runs, and stderr says so. Otherwise the file is not kept (any longer).
+void KeepUnreadableSaveFile(const char16_t* name, int32_t readSomething) {
   int32_t index = SaveFileIndex(name);
   int32_t kept = !readSomething && gFileSystem != nullptr && gFileSystem->Probe(name, 0) == FileResultReadError;
   if (index >= 0) gSaveFileKept[index] = kept;
@@ -93,13 +94,14 @@ int32_t KeepUnreadableSaveFile(const char16_t* name, int32_t readSomething) {
     std::fprintf(stderr, "%s exists but cannot be read: playing with the defaults, the file is left as it is\n",
                  narrow);
   }
-  return kept;
 }
 
 int32_t IsSaveFileKept(const char16_t* name) {
   int32_t index = SaveFileIndex(name);
   return index >= 0 ? gSaveFileKept[index] : 0;
 }
+
+}  // namespace
 
 void WriteSaveFile(const char16_t* name, const void* data, uint32_t length) {
   if (gFileSystem == nullptr || IsSaveFileKept(name)) return;
@@ -112,6 +114,7 @@ uint8_t* ReadSaveFile(const char16_t* name, uint32_t* length) {
   uint8_t* data = nullptr;
   uint32_t size = 0;
   gFileSystem->ReadWholeFile(name, &data, &size);
+  KeepUnreadableSaveFile(name, data != nullptr);
   if (data == nullptr) return nullptr;
   *length = size;
   return data;
@@ -171,11 +174,7 @@ void PlayerProfile::Load() {
   uint8_t* data = ReadSaveFile(ProfileFileName, &length);
   int32_t ok = Decode(data, length);
   MemFree(data);
-  if (KeepUnreadableSaveFile(ProfileFileName, data != nullptr)) {
-    SetDefaults();
-  } else if (!ok) {
-    Reset();
-  }
+  if (!ok) Reset();
 }
 
 int32_t PlayerProfile::Decode(const uint8_t* data, uint32_t size) {
@@ -242,9 +241,7 @@ void HighScoreTable::Load() {
   uint8_t* data = ReadSaveFile(HighScoreFileName, &length);
   int32_t ok = Decode(data, length);
   MemFree(data);
-  if (KeepUnreadableSaveFile(HighScoreFileName, data != nullptr)) {
-    SetDefaults();
-  } else if (!ok) {
+  if (!ok) {
     SetDefaults();
     Save();
   }

@@ -145,14 +145,10 @@ void AppendToBuffer(uint8_t** buffer, const void* data, uint32_t length, uint32_
 uint32_t CopyFromBuffer(void* destination, const void* source, uint32_t length);
 
 // Writes a record image whole to a loose file beside the executable (through gFileSystem, source 0). A
-// failed write is not reported: the record in memory stays the truth. A kept file is not written.
+// failed write is not reported: the record in memory stays the truth. A file kept by ReadSaveFile is
+// not written.
 void WriteSaveFile(const char16_t* name, const void* data, uint32_t length);
-// Each load of a save file calls this with whether its read gave any data. When it gave none and the
-// loose file exists but cannot be read (for instance no permission), the file is kept: it is never
-// written over while the program runs, and stderr says so; returns 1 then. Otherwise the file is not
-// kept (any longer) and 0 is returned.
-int32_t KeepUnreadableSaveFile(const char16_t* name, int32_t readSomething);
-int32_t IsSaveFileKept(const char16_t* name);
 // Reads a save file whole: the block (MemFree it) and its length; length 0 and null when the file is
-// found nowhere or there is no file system.
+// found nowhere or there is no file system. A loose file that exists but cannot be read is kept from
+// then on (stderr says so); a later read that finds it readable, or missing, ends that.
 uint8_t* ReadSaveFile(const char16_t* name, uint32_t* length);

@@ -23,6 +23,7 @@
 #include "device/window_messages.h"
 #include "game/game.h"
 #include "tests/support/engine_files_fixture.h"
+#include "tests/support/fatal_text.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/memory_file_source.h"
 #include "tools/format_writers/bmp_writer.h"
@@ -281,17 +282,6 @@ class MiniGameTest : public ::testing::Test {
                                 static_cast<uint32_t>(bytes[offset + 3]) << 24);
   }
 
-  // Runs f, which must end in a fatal report; returns the text of its message box.
-  template <typename F>
-  static std::u16string FatalText(F f) {
-    try {
-      f();
-    } catch (const HeadlessExit&) {
-      std::vector<HeadlessMessageBox> boxes = HeadlessMessageBoxes();
-      return boxes.empty() ? u"<no box>" : boxes.back().text;
-    }
-    return u"<returned>";
-  }
   static std::u16string MissingFileText(const std::string& name) {
     return u"Failed to open file:\n" + std::u16string(name.begin(), name.end()) + u"\nexiting application.";
   }

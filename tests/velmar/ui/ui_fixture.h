@@ -12,6 +12,7 @@
 #include "device/files.h"
 #include "device/headless/headless.h"
 #include "tests/support/engine_files_fixture.h"
+#include "tests/support/fatal_text.h"
 #include "tests/support/memory_file_source.h"
 #include "tools/format_writers/bmp_writer.h"
 #include "tools/format_writers/font_writer.h"
@@ -82,18 +83,6 @@ class UiTest : public ::testing::Test {
     manager_ = new UiPageManager();
     manager_->Load("ui.ini", scene_, pageZ);
     return manager_;
-  }
-
-  // Runs f, which must end in a fatal report; returns the text of its message box.
-  template <typename F>
-  std::u16string FatalText(F f) {
-    try {
-      f();
-    } catch (const HeadlessExit&) {
-      std::vector<HeadlessMessageBox> boxes = HeadlessMessageBoxes();
-      return boxes.empty() ? u"<no box>" : boxes.back().text;
-    }
-    return u"<returned>";
   }
 
   // The whole scene drawn into a 320 x 240 picture.
