@@ -50,20 +50,6 @@ Picture FrameOf(const Sprite* sprite) {
   return p;
 }
 
-// Frame `frame` of a sprite description, decoded as the engine decodes it.
-Picture DefFrame(const SpriteDef* def, int frame) {
-  Picture p;
-  const int h = def->Stripes > 0 ? def->Stripes : def->image->height;
-  p.w = def->image->width;
-  p.h = h;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < p.w; ++x) {
-      Rgb565 v = def->image->pixels[(frame * h + y) * p.w + x];
-      p.pixels.push_back(v == ColorKey ? -1 : Expand565(v));
-    }
-  return p;
-}
-
 int Distance(int32_t a, int32_t b) {
   int d = 0;
   for (int shift = 0; shift <= 16; shift += 8) d += std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF));
@@ -120,7 +106,36 @@ bool IsUiFile(const std::string& name) {
 
 }  // namespace
 
-class AssetReadabilityTest : public AssetArchiveFixture {};
+class AssetReadabilityTest : public AssetArchiveFixture {
+ protected:
+  // Frame `frame` of a sprite description, decoded as the engine decodes it.
+  static Picture DefFrame(const SpriteDef* def, int frame) {
+    Picture p;
+    const int h = FrameHeight(def);
+    p.w = def->image->width;
+    p.h = h;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < p.w; ++x) {
+        Rgb565 v = def->image->pixels[(frame * h + y) * p.w + x];
+        p.pixels.push_back(v == ColorKey ? -1 : Expand565(v));
+      }
+    return p;
+  }
+
+  // Every page of every page file of the archive, loaded on a scene of the game's size.
+  template <typename Visit>
+  void ForEachUiPage(Visit&& visit) {
+    for (const std::string& file : EntryNames()) {
+      if (!IsUiFile(file)) continue;
+      Scene scene;
+      scene.SetSize(SceneW, SceneH);
+      UiPageManager pages;
+      pages.Load(file.c_str(), &scene, 1);
+      for (UiPage* page : pages.pages) visit(file, page);
+      pages.Unload();
+    }
+  }
+};
 
 TEST_F(AssetReadabilityTest, LinesOfEveryTextAndCaptionKeepAGap) {
   int texts = 0, multiLine = 0;
@@ -131,19 +146,12 @@ TEST_F(AssetReadabilityTest, LinesOfEveryTextAndCaptionKeepAGap) {
     ++texts;
     multiLine += InkBands(text).size() > 1 ? 1 : 0;
   };
-  for (const std::string& file : EntryNames()) {
-    if (!IsUiFile(file)) continue;
-    Scene scene;
-    scene.SetSize(SceneW, SceneH);
-    UiPageManager pages;
-    pages.Load(file.c_str(), &scene, 1);
-    for (UiPage* page : pages.pages)
-      for (UiElement* e : page->elements) {
-        if (e->kind != UiKindText || e->sprite == nullptr) continue;
-        check(*static_cast<UiTextElement*>(e)->font, FrameOf(e->sprite), file + " " + page->name + " " + e->name);
-      }
-    pages.Unload();
-  }
+  ForEachUiPage([&](const std::string& file, UiPage* page) {
+    for (UiElement* e : page->elements) {
+      if (e->kind != UiKindText || e->sprite == nullptr) continue;
+      check(*static_cast<UiTextElement*>(e)->font, FrameOf(e->sprite), file + " " + page->name + " " + e->name);
+    }
+  });
   // The captions of the mini-games, rendered as the game renders them: the scene's width, centred.
   for (const char* game : {"puzzle", "picker", "memory", "selector", "balloon"}) {
     std::string file = std::string(game) + "/layout.ini";
@@ -169,70 +177,62 @@ TEST_F(AssetReadabilityTest, LinesOfEveryTextAndCaptionKeepAGap) {
 
 TEST_F(AssetReadabilityTest, NothingBehindAPageTextCollidesWithIt) {
   int checked = 0;
-  for (const std::string& file : EntryNames()) {
-    if (!IsUiFile(file)) continue;
-    Scene scene;
-    scene.SetSize(SceneW, SceneH);
-    UiPageManager pages;
-    pages.Load(file.c_str(), &scene, 1);
-    for (UiPage* page : pages.pages) {
-      // The high-score table filled with the widest entries it shows: seven-letter names, five-digit
-      // scores, two-digit weeks.
-      for (UiElement* e : page->elements) {
-        if (e->kind != UiKindText) continue;
-        std::string name = e->name;
-        auto* text = static_cast<UiTextElement*>(e);
-        if (name.rfind("name", 0) == 0) text->SetText("WWWWWWW");
-        if (name.rfind("score", 0) == 0) text->SetText("99999");
-        if (name.rfind("week", 0) == 0) text->SetText("week 99");
-      }
-      for (UiElement* e : page->elements) {
-        if (e->kind != UiKindText || e->sprite == nullptr) continue;
-        SCOPED_TRACE(file + " " + page->name + " " + e->name);
-        const Sprite* text = e->sprite;
-        // What lies behind the text: every other element of the page at its depth or below.
-        std::vector<int32_t> behind(SceneW * SceneH, -1);
-        for (UiElement* other : page->elements) {
-          const Sprite* s = other->sprite;
-          if (other == e || s == nullptr || other->kind == UiKindText || s->z > text->z) continue;
-          Picture p = FrameOf(s);
-          for (int y = 0; y < p.h; ++y)
-            for (int x = 0; x < p.w; ++x) {
-              int sx = s->x + x, sy = s->y + y;
-              if (p.Opaque(x, y) && sx >= 0 && sy >= 0 && sx < SceneW && sy < SceneH) behind[sy * SceneW + sx] = p.At(x, y);
-            }
-        }
-        // The text's ink with two pixels around it must lie over a calm area: no neighbouring pixels
-        // there differ more than the steps of a dithered gradient.
-        Picture ink = FrameOf(text);
-        int left = SceneW, top = SceneH, right = -1, bottom = -1;
-        for (int y = 0; y < ink.h; ++y)
-          for (int x = 0; x < ink.w; ++x)
-            if (ink.Opaque(x, y)) {
-              left = std::min(left, text->x + x);
-              right = std::max(right, text->x + x);
-              top = std::min(top, text->y + y);
-              bottom = std::max(bottom, text->y + y);
-            }
-        ASSERT_GE(right, left) << "no ink";
-        left = std::max(0, left - 2), top = std::max(0, top - 2);
-        right = std::min(SceneW - 1, right + 2), bottom = std::min(SceneH - 1, bottom + 2);
-        int collisions = 0, firstX = 0, firstY = 0;
-        for (int y = top; y <= bottom; ++y)
-          for (int x = left; x <= right; ++x) {
-            int32_t here = behind[y * SceneW + x];
-            int32_t nextX = x < right ? behind[y * SceneW + x + 1] : here;
-            int32_t nextY = y < bottom ? behind[(y + 1) * SceneW + x] : here;
-            bool edge = (here >= 0) != (nextX >= 0) || (here >= 0) != (nextY >= 0) ||
-                        (here >= 0 && (Distance(here, nextX) > 40 || Distance(here, nextY) > 40));
-            if (edge && collisions++ == 0) firstX = x, firstY = y;
-          }
-        EXPECT_EQ(collisions, 0) << "an edge of the picture behind the text at " << firstX << "," << firstY;
-        ++checked;
-      }
+  ForEachUiPage([&](const std::string& file, UiPage* page) {
+    // The high-score table filled with the widest entries it shows: seven-letter names, five-digit
+    // scores, two-digit weeks.
+    for (UiElement* e : page->elements) {
+      if (e->kind != UiKindText) continue;
+      std::string name = e->name;
+      auto* text = static_cast<UiTextElement*>(e);
+      if (name.rfind("name", 0) == 0) text->SetText("WWWWWWW");
+      if (name.rfind("score", 0) == 0) text->SetText("99999");
+      if (name.rfind("week", 0) == 0) text->SetText("week 99");
     }
-    pages.Unload();
-  }
+    for (UiElement* e : page->elements) {
+      if (e->kind != UiKindText || e->sprite == nullptr) continue;
+      SCOPED_TRACE(file + " " + page->name + " " + e->name);
+      const Sprite* text = e->sprite;
+      // What lies behind the text: every other element of the page at its depth or below.
+      std::vector<int32_t> behind(SceneW * SceneH, -1);
+      for (UiElement* other : page->elements) {
+        const Sprite* s = other->sprite;
+        if (other == e || s == nullptr || other->kind == UiKindText || s->z > text->z) continue;
+        Picture p = FrameOf(s);
+        for (int y = 0; y < p.h; ++y)
+          for (int x = 0; x < p.w; ++x) {
+            int sx = s->x + x, sy = s->y + y;
+            if (p.Opaque(x, y) && sx >= 0 && sy >= 0 && sx < SceneW && sy < SceneH) behind[sy * SceneW + sx] = p.At(x, y);
+          }
+      }
+      // The text's ink with two pixels around it must lie over a calm area: no neighbouring pixels
+      // there differ more than the steps of a dithered gradient.
+      Picture ink = FrameOf(text);
+      int left = SceneW, top = SceneH, right = -1, bottom = -1;
+      for (int y = 0; y < ink.h; ++y)
+        for (int x = 0; x < ink.w; ++x)
+          if (ink.Opaque(x, y)) {
+            left = std::min(left, text->x + x);
+            right = std::max(right, text->x + x);
+            top = std::min(top, text->y + y);
+            bottom = std::max(bottom, text->y + y);
+          }
+      ASSERT_GE(right, left) << "no ink";
+      left = std::max(0, left - 2), top = std::max(0, top - 2);
+      right = std::min(SceneW - 1, right + 2), bottom = std::min(SceneH - 1, bottom + 2);
+      int collisions = 0, firstX = 0, firstY = 0;
+      for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+          int32_t here = behind[y * SceneW + x];
+          int32_t nextX = x < right ? behind[y * SceneW + x + 1] : here;
+          int32_t nextY = y < bottom ? behind[(y + 1) * SceneW + x] : here;
+          bool edge = (here >= 0) != (nextX >= 0) || (here >= 0) != (nextY >= 0) ||
+                      (here >= 0 && (Distance(here, nextX) > 40 || Distance(here, nextY) > 40));
+          if (edge && collisions++ == 0) firstX = x, firstY = y;
+        }
+      EXPECT_EQ(collisions, 0) << "an edge of the picture behind the text at " << firstX << "," << firstY;
+      ++checked;
+    }
+  });
   EXPECT_GE(checked, 30);
 }
 
