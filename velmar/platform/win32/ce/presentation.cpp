@@ -70,9 +70,14 @@ void CopyColumns(const PixelView& source, const PixelView& destination, const Re
   }
 }
 
+#if defined(__SSE2__) || defined(VELMAR_WIDE_LANES)
+// Transposes 8 rows of 8 pixels: afterwards r[j] lane k holds what r[k] lane j held. Where the build's own
+// baseline has no SSE2 (32-bit x86), only the wide kernels call it, so it is compiled for their width.
 #if defined(__SSE2__)
-// Transposes 8 rows of 8 pixels: afterwards r[j] lane k holds what r[k] lane j held.
 inline void Transpose8x8(__m128i r[8]) {
+#else
+VELMAR_WIDE_TARGET inline void Transpose8x8(__m128i r[8]) {
+#endif
   const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
   const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
   const __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
