@@ -112,7 +112,7 @@ void LevelScreen::Enter(int32_t) {
   char pageFile[32];
   std::snprintf(pageFile, sizeof pageFile, "level/ui%d.ini", rating);
   pages.Load(pageFile, scene, LevelPageZ);
-  pages.ChangePage("PAGE_MAIN", 0);
+  pages.ChangeToRequiredPage("PAGE_MAIN", 0);
 
   // Frames run from lazy (0) up to leader (3).
   const int32_t frame = 4 - rating;

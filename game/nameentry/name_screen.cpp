@@ -156,7 +156,7 @@ void NameScreen::Enter(int32_t) {
   state = NameStateEntering;
 
   pages.Load(NameUiFile, scene, NamePageZ);
-  pages.ChangePage("PAGE_MAIN", 0);
+  pages.ChangeToRequiredPage("PAGE_MAIN", 0);
 }
 
 void NameScreen::PlaceLetter(LetterBalloon* balloon, int32_t z) {
