@@ -71,24 +71,6 @@ int32_t MiniGameLevel(const PlayerProfile* profile, int32_t practice) {
   return level;
 }
 
-const char16_t* RequireLayoutName(const char* layoutFile, const char* key, const char16_t* name) {
-  if (name == nullptr || name[0] == 0) {
-    // "<layout file>: <key>": the report tells which file is bad, and where in it.
-    char narrow[160];
-    std::snprintf(narrow, sizeof narrow, "%s: %s", layoutFile != nullptr ? layoutFile : "",
-                  key != nullptr ? key : "");
-    char16_t report[160];
-    NarrowToWideBounded(report, 160, narrow);
-    FatalFileError(report);
-  }
-  return name;
-}
-
-const char* RequireLayoutName(const char* layoutFile, const char* key, const char* name) {
-  if (name == nullptr || name[0] == 0) RequireLayoutName(layoutFile, key, u"");
-  return name;
-}
-
 MiniGameFrame::MiniGameFrame(DisplaySurface* display, const MiniGameInfo* gameInfo)
     : Screen(display, gameInfo->screenName),
       info(gameInfo),

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "game/effects/score_counter.h"
+#include "game/layout_names.h"
 #include "velmar/gfx/zoom_caption.h"
 #include "velmar/screen/screen.h"
 #include "velmar/ui/ui_page_manager.h"
@@ -95,11 +96,6 @@ int32_t HoldLayoutCoord(int32_t value);
 // The level a mini-game plays: the profile's week in the career, practiceLevel in practice, at most
 // MiniGameMaxLevel and at least 1.
 int32_t MiniGameLevel(const PlayerProfile* profile, int32_t practice);
-// A file name that the layout must give: an empty one ends the program with the missing-file report,
-// naming the layout file and the key ("puzzle/layout.ini: score"); a name that is given and missing is
-// reported by the loader with the name. Returns the name.
-const char16_t* RequireLayoutName(const char* layoutFile, const char* key, const char16_t* name);
-const char* RequireLayoutName(const char* layoutFile, const char* key, const char* name);
 
 class MiniGameFrame : public Screen {
  public:

@@ -304,4 +304,26 @@ TEST_F(LevelScreenTest, ARatingPageFileWithoutItsPageOrMissingIsTheMissingFileRe
   }
 }
 
+TEST_F(LevelScreenTest, AnEmptyOrAbsentFileNameOfTheLayoutIsTheMissingFileReportOfTheLayoutFileAndKey) {
+  for (const std::string key : {"score", "stamp"}) {
+    for (bool remove : {false, true}) {
+      SCOPED_TRACE(key + (remove ? " absent" : " empty"));
+      fatalExpected = true;
+      TearDown();
+      SetUp();
+      fatalExpected = true;
+      Start();
+      std::string layout = files->Text("level/layout.ini");
+      const size_t line = layout.find(key + " = ");
+      ASSERT_NE(line, std::string::npos);
+      const size_t end = layout.find('\n', line) + 1;
+      layout.replace(line, end - line, remove ? std::string() : key + " = \"\", 1, 2, 3, 4\r\n");
+      files->Put("level/layout.ini", layout);
+      EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("LEVELSCREEN", 0); }),
+                u"Failed to open file:\nlevel/layout.ini: " + std::u16string(key.begin(), key.end()) +
+                    u"\nexiting application.");
+    }
+  }
+}
+
 }  // namespace

@@ -375,4 +375,24 @@ TEST_F(NameScreenTest, APageFileWithoutItsPageOrMissingIsTheMissingFileReportOfT
   }
 }
 
+TEST_F(NameScreenTest, AnEmptyOrAbsentBalloonFileIsTheMissingFileReportOfTheLayoutFileAndKey) {
+  for (bool remove : {false, true}) {
+    SCOPED_TRACE(remove ? "absent" : "empty");
+    fatalExpected = true;
+    TearDown();
+    SetUp();
+    fatalExpected = true;
+    PutLayout();
+    std::string layout = files->Text("nameenter/layout.ini");
+    const size_t line = layout.find("balloonfile = ");
+    ASSERT_NE(line, std::string::npos);
+    const size_t end = layout.find('\n', line) + 1;
+    layout.replace(line, end - line, remove ? std::string() : std::string("balloonfile = \"\"\r\n"));
+    files->Put("nameenter/layout.ini", layout);
+    StartGame([](DisplaySurface* d) -> Screen* { return new NameScreen(d, "NAMESCREEN"); }, "NAMESCREEN");
+    EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("NAMESCREEN", 0); }),
+              u"Failed to open file:\nnameenter/layout.ini: balloonfile\nexiting application.");
+  }
+}
+
 }  // namespace
