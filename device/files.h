@@ -52,6 +52,11 @@ int32_t FileExistsW(LPCWSTR name);
 // Removes a regular file; returns 0 on success, -1 otherwise.
 int32_t FileDelete(LPCWSTR name);
 
+// Removes a regular file that has exactly this last name, case included (its folders are found as above): never
+// a link (nor what it leads to), never a file whose name only matches without regard to case. For files a program
+// made itself, such as the temporary file an interrupted save left. Returns 0 on success, -1 otherwise.
+int32_t FileDeleteExact(LPCWSTR name);
+
 // Renames a regular file, replacing the target when it exists, in one step (a reader sees either the old or the
 // new target, never none): a save file is written under a temporary name and then renamed over the old one.
 // Returns 0 on success, -1 otherwise.

@@ -70,6 +70,9 @@ namespace {
 constexpr int32_t SaveFileCount = 3;
 const char16_t* const SaveFileNames[SaveFileCount] = {SettingsFileName, ProfileFileName, HighScoreFileName};
 int32_t gSaveFileKept[SaveFileCount] = {};
+// Set once a write of the file failed and stderr said so; cleared by the next write that succeeds (and by
+// every read), so that a failing file is named once, not at every save.
+int32_t gSaveFileFailing[SaveFileCount] = {};
 
 int32_t SaveFileIndex(const char16_t* name) {
   for (int32_t i = 0; i < SaveFileCount; ++i) {
@@ -87,7 +90,10 @@ int32_t SaveFileIndex(const char16_t* name) {
 void KeepUnreadableSaveFile(const char16_t* name, int32_t readSomething) {
   int32_t index = SaveFileIndex(name);
   int32_t kept = !readSomething && gFileSystem != nullptr && gFileSystem->Probe(name, 0) == FileResultReadError;
-  if (index >= 0) gSaveFileKept[index] = kept;
+  if (index >= 0) {
+    gSaveFileKept[index] = kept;
+    gSaveFileFailing[index] = 0;
+  }
   if (kept) {
     char narrow[64];
     WideToNarrowBounded(name, narrow, sizeof narrow);
@@ -101,11 +107,26 @@ int32_t IsSaveFileKept(const char16_t* name) {
   return index >= 0 ? gSaveFileKept[index] : 0;
 }
 
+// A save that could not be written is said once on stderr; the record in memory stays the truth.
+void NoteSaveResult(const char16_t* name, int32_t written) {
+  int32_t index = SaveFileIndex(name);
+  if (written) {
+    if (index >= 0) gSaveFileFailing[index] = 0;
+    return;
+  }
+  if (index >= 0 && gSaveFileFailing[index]) return;
+  if (index >= 0) gSaveFileFailing[index] = 1;
+  char narrow[64];
+  WideToNarrowBounded(name, narrow, sizeof narrow);
+  std::fprintf(stderr, "%s could not be saved in the game directory: play goes on, and every later save tries again\n",
+               narrow);
+}
+
 }  // namespace
 
 void WriteSaveFile(const char16_t* name, const void* data, uint32_t length) {
   if (gFileSystem == nullptr || IsSaveFileKept(name)) return;
-  gFileSystem->WriteWholeFile(name, data, length, 0);
+  NoteSaveResult(name, gFileSystem->WriteWholeFile(name, data, length, 0) == FileResultOk);
 }
 
 uint8_t* ReadSaveFile(const char16_t* name, uint32_t* length) {

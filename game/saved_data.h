@@ -145,8 +145,8 @@ void AppendToBuffer(uint8_t** buffer, const void* data, uint32_t length, uint32_
 uint32_t CopyFromBuffer(void* destination, const void* source, uint32_t length);
 
 // Writes a record image whole to a loose file beside the executable (through gFileSystem, source 0). A
-// failed write is not reported: the record in memory stays the truth. A file kept by ReadSaveFile is
-// not written.
+// failed write keeps the record in memory as the truth and is said on stderr, once until a write of that
+// file succeeds again. A file kept by ReadSaveFile is not written.
 void WriteSaveFile(const char16_t* name, const void* data, uint32_t length);
 // Reads a save file whole: the block (MemFree it) and its length; length 0 and null when the file is
 // found nowhere or there is no file system. A loose file that exists but cannot be read is kept from

@@ -95,12 +95,12 @@ bool SplitDevicePath(LPCWSTR name, std::vector<std::string>& parts) {
   return true;
 }
 
-bool MapPath(LPCWSTR name, std::string& out) {
-  std::vector<std::string> parts;
-  if (!SplitDevicePath(name, parts)) return false;
-  out = GameDir();
+// The real path of the first `count` parts, each level matched exactly or else without regard to case.
+std::string MapParts(const std::vector<std::string>& parts, size_t count) {
+  std::string out = GameDir();
   bool searching = true;
-  for (const std::string& part : parts) {
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& part = parts[i];
     std::string exact = out + "/" + part;
     if (searching && !Exists(exact)) {
       std::string other = FindIgnoringCase(out, part);
@@ -112,6 +112,13 @@ bool MapPath(LPCWSTR name, std::string& out) {
     }
     out = exact;
   }
+  return out;
+}
+
+bool MapPath(LPCWSTR name, std::string& out) {
+  std::vector<std::string> parts;
+  if (!SplitDevicePath(name, parts)) return false;
+  out = MapParts(parts, parts.size());
   return true;
 }
 
@@ -220,6 +227,16 @@ int32_t FileExistsW(LPCWSTR name) {
 int32_t FileDelete(LPCWSTR name) {
   std::string path;
   if (!MapPath(name, path) || !IsRegularFile(path)) return -1;
+  return unlink(path.c_str()) == 0 ? 0 : -1;
+}
+
+int32_t FileDeleteExact(LPCWSTR name) {
+  std::vector<std::string> parts;
+  if (!SplitDevicePath(name, parts) || parts.empty()) return -1;
+  const std::string path = MapParts(parts, parts.size() - 1) + "/" + parts.back();
+  // lstat: a link is not a regular file here, whatever it leads to; unlink never follows one either.
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   return unlink(path.c_str()) == 0 ? 0 : -1;
 }
 

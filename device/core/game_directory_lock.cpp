@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +12,34 @@
 namespace {
 
 NamedFileLocks gLocks;
+
+// The lock file "<dir>/<file>", opened (made when missing) without following a link in its place: nothing is
+// made or locked where a link leads, and a pipe or device there does not stall the start. When something other
+// than a regular file holds the name, the lock is taken on the directory itself, and stderr says why.
+int OpenLockFile(const std::string& dir, const std::string& file) {
+  const std::string path = dir + "/" + file;
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  struct stat st;
+  if (fd >= 0) {
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+    close(fd);
+  }
+  // What holds the name, if anything (a directory that cannot be written has nothing there to tell of).
+  const char* refused = nullptr;
+  if (lstat(path.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      refused = "is a link, which is not followed";
+    } else if (!S_ISREG(st.st_mode)) {
+      refused = "is not a regular file";
+    }
+  }
+  if (refused != nullptr) {
+    fprintf(stderr, "The lock file %s %s; the lock is taken on the game directory itself.\n", path.c_str(),
+            refused);
+  }
+  // A directory that cannot be written still takes a lock on itself.
+  return open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
 
 }  // namespace
 
@@ -47,11 +76,7 @@ void NamedFileLocks::Release(const std::u16string& name) {
 
 bool GameDirectoryLockAcquire(const std::u16string& name) {
   const std::string dir = DeviceGameDirectory();
-  bool free = gLocks.Acquire(name, [&] {
-    int fd = open((dir + "/" + PlainFileName(name) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    // A directory that cannot be written still takes a lock on itself.
-    return fd >= 0 ? fd : open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  });
+  bool free = gLocks.Acquire(name, [&] { return OpenLockFile(dir, PlainFileName(name) + ".lock"); });
   if (!free) {
     fprintf(stderr, "Another copy of the game is already running on the game directory %s; this one stops.\n",
             dir.c_str());

@@ -26,6 +26,7 @@ class NamedFileLocks {
 std::string PlainFileName(const std::u16string& name);
 
 // Takes the lock for a mutex name in the current game directory; false when another process holds it. Where
-// the lock cannot be taken at all (no such directory), the program runs as if alone.
+// the lock cannot be taken at all (no such directory), the program runs as if alone. A link in the lock file's
+// place is never followed: the lock is then taken on the directory itself, and stderr says so.
 bool GameDirectoryLockAcquire(const std::u16string& name);
 void GameDirectoryLockRelease(const std::u16string& name);

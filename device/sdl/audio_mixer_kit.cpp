@@ -145,16 +145,25 @@ AudioSample* MixerAudioKit::LoadSample(int index, const void* data, unsigned mod
   return samples_.back().get();
 }
 
+void MixerAudioKit::DetachSample(Sample* sample) {
+  std::lock_guard<std::mutex> hold(mixLock_);
+  for (Channel& c : channels_)
+    if (c.sample == sample) c = Channel{};
+  NoteCall();
+}
+
 void MixerAudioKit::FreeSample(AudioSample* handle) {
+  // The engine calls this under a fault guard that leaves a fault by a long jump, past every destructor and
+  // unlock on the way. So the lock is held only while the channels let go of the sample (the kit's own table),
+  // the record leaves the list before anything touches its memory, and what can fault (the record's own
+  // release) runs last, with no lock held and no object alive here that a jump would skip.
   Sample* sample = Find(handle);
   if (sample == nullptr) return;
-  {
-    std::lock_guard<std::mutex> hold(mixLock_);
-    for (Channel& c : channels_)
-      if (c.sample == sample) c = Channel{};
-    NoteCall();
-  }
-  samples_.erase(std::find_if(samples_.begin(), samples_.end(), [&](const auto& s) { return s.get() == sample; }));
+  DetachSample(sample);
+  auto entry = std::find_if(samples_.begin(), samples_.end(), [&](const auto& s) { return s.get() == sample; });
+  Sample* record = entry->release();
+  samples_.erase(entry);
+  delete record;
 }
 
 void MixerAudioKit::DetachStream(Stream* stream) {

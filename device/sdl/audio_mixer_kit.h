@@ -112,6 +112,8 @@ private:
 
   bool ValidChannel(int channel) const { return channel >= 0 && channel < static_cast<int>(channels_.size()); }
   int TakeChannel(int requested);  // mixer lock held
+  // Every channel playing the sample lets go of it (takes the mixer lock).
+  void DetachSample(Sample* sample);
   void DetachStream(Stream* stream);  // mixer lock held
   Sample* Find(AudioSample* sample) const;
   Module* Find(AudioModule* module) const;

@@ -95,7 +95,7 @@ void BalloonScreen::ReadLayout(IniReader* layout) {
   char16_t fontName[FileNameSize];
   layout->GetWideString(0, "pointfont", 0, fontName);
   pointFont = new Font();
-  pointFont->Load(RequireLayoutName("pointfont", fontName), 0);
+  pointFont->Load(RequireLayoutName(info->layoutFile, "pointfont", fontName), 0);
   balloonLayer->SetPosition(layout->GetInt(0, "Layerpos", 0), layout->GetInt(0, "Layerpos", 1));
   balloonLayer->SetSize(Clamp(layout->GetInt(0, "Layerpos", 2), 0, MaxFieldSize),
                         Clamp(layout->GetInt(0, "Layerpos", 3), 0, MaxFieldSize));
@@ -106,7 +106,7 @@ void BalloonScreen::ReadLayout(IniReader* layout) {
 
   char16_t balloonFile[FileNameSize];
   layout->GetWideString(0, "balloonfile", 0, balloonFile);
-  RequireLayoutName("balloonfile", balloonFile);
+  RequireLayoutName(info->layoutFile, "balloonfile", balloonFile);
   while (balloons.count < maxOnScreen) AddBalloon(balloonFile);
   balloonsLeft = maxBalloons - maxOnScreen;
   if (balloonsLeft < 0) balloonsLeft = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/game.h"
+#include "game/layout_names.h"
 #include "velmar/gfx/fade_layer.h"
 #include "velmar/gfx/scene.h"
 #include "velmar/gfx/sprite.h"
@@ -70,15 +71,16 @@ void LevelScreen::Enter(int32_t) {
     layout.SelectSection("LAYOUT");
     char digitFile[LevelFileNameSize];
     layout.GetString(0, "score", 0, digitFile);
-    counter.Load(digitFile, layout.GetInt(0, "score", 1), layout.GetInt(0, "score", 2),
-                 layout.GetInt(0, "score", 3), layout.GetInt(0, "score", 4), spriteLayer);
+    counter.Load(RequireLayoutName(LevelLayoutFile, "score", digitFile), layout.GetInt(0, "score", 1),
+                 layout.GetInt(0, "score", 2), layout.GetInt(0, "score", 3), layout.GetInt(0, "score", 4),
+                 spriteLayer);
     // The counter only shows the career score here; it never rolls.
     counter.shownValue = profile.careerScore;
     counter.Redraw();
 
     char16_t stampFile[LevelFileNameSize];
     layout.GetWideString(0, "stamp", 0, stampFile);
-    stamp = spriteLayer->LoadSprite(stampFile, 0, 0, 0, 0, 0, 0);
+    stamp = spriteLayer->LoadSprite(RequireLayoutName(LevelLayoutFile, "stamp", stampFile), 0, 0, 0, 0, 0, 0);
     stamp->SetPosition(layout.GetInt(0, "stamp", 1), layout.GetInt(0, "stamp", 2), 0);
     stamp->SetVisible(false);
 
@@ -112,7 +114,7 @@ void LevelScreen::Enter(int32_t) {
   char pageFile[32];
   std::snprintf(pageFile, sizeof pageFile, "level/ui%d.ini", rating);
   pages.Load(pageFile, scene, LevelPageZ);
-  pages.ChangePage("PAGE_MAIN", 0);
+  pages.ChangeToRequiredPage("PAGE_MAIN", 0);
 
   // Frames run from lazy (0) up to leader (3).
   const int32_t frame = 4 - rating;

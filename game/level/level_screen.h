@@ -54,6 +54,7 @@ class LevelScreen : public Screen {
   ~LevelScreen() override;
 
   // Rates the week, counts it in the profile and builds the rating's picture; the parameter is not read.
+  // A rating page file without "PAGE_MAIN" ends the program with the missing-file report of that file.
   void Enter(int32_t param) override;
   void Leave() override;
   void Update() override;

@@ -78,8 +78,8 @@ void MemoryScreen::Enter(int32_t) {
     layout.GetWideString(0, "boxgfx", 0, boxFile);
     layout.GetWideString(0, "icongfx", 0, iconFile);
     // Without either picture the table would stay empty and the game could never be won.
-    RequireLayoutName("boxgfx", boxFile);
-    RequireLayoutName("icongfx", iconFile);
+    RequireLayoutName(info->layoutFile, "boxgfx", boxFile);
+    RequireLayoutName(info->layoutFile, "icongfx", iconFile);
     LoadTimeBalloon(&layout, gameLayer);
     LoadDecorations(&layout, gameLayer, 0);
     DealCards();

@@ -94,13 +94,13 @@ void MenuScreen::Enter(int32_t param) {
 
   switch (param) {
     case MenuEntryMain:
-      pages.ChangePage("PAGE_MAIN", 0);
+      pages.ChangeToRequiredPage("PAGE_MAIN", 0);
       break;
     case MenuEntryHighScores:
-      pages.ChangePage("PAGE_HIGHSCORE", 0);
+      pages.ChangeToRequiredPage("PAGE_HIGHSCORE", 0);
       break;
     case MenuEntryPractice:
-      pages.ChangePage("PAGE_PRACTICE", 0);
+      pages.ChangeToRequiredPage("PAGE_PRACTICE", 0);
       break;
     default:
       break;
@@ -243,14 +243,14 @@ void MenuScreen::RunAction(UiElement* element) {
         StartNewCareer();
       } else {
         // A career is running: the player confirms that it is given up.
-        pages.ChangePage("PAGE_YESNO", 0);
+        pages.ChangeToRequiredPage("PAGE_YESNO", 0);
       }
     }
   } else if (Is(page, "PAGE_YESNO")) {
     if (Is(name, "YES")) {
       StartNewCareer();
     } else if (Is(name, "NO")) {
-      pages.ChangePage("PAGE_NEW", 0);
+      pages.ChangeToRequiredPage("PAGE_NEW", 0);
     }
   } else if (Is(page, "PAGE_PRACTICE")) {
     for (const PracticeButton& button : PracticeButtons) {

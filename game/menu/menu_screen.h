@@ -52,7 +52,9 @@ class MenuScreen : public Screen {
   ~MenuScreen() override;
 
   // Builds the scene, the pages, the balloons and the high-score rows afresh and shows the page the
-  // parameter selects (MenuEntry; any other value shows no page).
+  // parameter selects (MenuEntry; any other value shows no page). A page file without that page ends
+  // the program with the missing-file report of the file, as do the pages the menu's own buttons lead
+  // to (PAGE_YESNO, PAGE_NEW) when they are chosen.
   void Enter(int32_t param) override;
   // Unloads the pages and deletes the scene; the music plays on.
   void Leave() override;

@@ -71,20 +71,6 @@ int32_t MiniGameLevel(const PlayerProfile* profile, int32_t practice) {
   return level;
 }
 
-const char16_t* RequireLayoutName(const char* key, const char16_t* name) {
-  if (name == nullptr || name[0] == 0) {
-    char16_t wideKey[64];
-    NarrowToWideBounded(wideKey, 64, key);
-    FatalFileError(wideKey);
-  }
-  return name;
-}
-
-const char* RequireLayoutName(const char* key, const char* name) {
-  if (name == nullptr || name[0] == 0) RequireLayoutName(key, u"");
-  return name;
-}
-
 MiniGameFrame::MiniGameFrame(DisplaySurface* display, const MiniGameInfo* gameInfo)
     : Screen(display, gameInfo->screenName),
       info(gameInfo),
@@ -143,11 +129,12 @@ int32_t MiniGameFrame::OpenLayout(IniReader* layout, int32_t* fileLoaded) {
 void MiniGameFrame::ReadCaptionAndScore(IniReader* layout, SpriteLayer* counterLayer) {
   layout->GetString(0, "Msg", 0, msgFont);
   layout->GetString(0, "Msg", 1, msgText);
-  RequireLayoutName("Msg", msgFont);
+  RequireLayoutName(info->layoutFile, "Msg", msgFont);
   char digits[128] = {};
   layout->GetString(0, "score", 0, digits);
-  counter.Load(RequireLayoutName("score", digits), layout->GetInt(0, "score", 1), layout->GetInt(0, "score", 2),
-               layout->GetInt(0, "score", 3), layout->GetInt(0, "score", 4), counterLayer);
+  counter.Load(RequireLayoutName(info->layoutFile, "score", digits), layout->GetInt(0, "score", 1),
+               layout->GetInt(0, "score", 2), layout->GetInt(0, "score", 3), layout->GetInt(0, "score", 4),
+               counterLayer);
   counter.shownValue = IsPractice() ? Profile()->practiceScore : Profile()->careerScore;
   counter.targetValue = counter.shownValue;
   counter.Redraw();
@@ -163,7 +150,7 @@ void MiniGameFrame::LoadDecorations(IniReader* layout, SpriteLayer* layer, int32
   for (int32_t line = 0; layout->HasKey(line, "spr"); ++line) {
     char16_t file[128] = {};
     layout->GetWideString(line, "spr", 0, file);
-    RequireLayoutName("spr", file);
+    RequireLayoutName(info->layoutFile, "spr", file);
     int32_t z = withZ ? layout->GetInt(line, "spr", 3) : 0;
     layer->LoadSprite(file, layout->GetInt(line, "spr", 1), layout->GetInt(line, "spr", 2), z, 0, 0, 0);
   }
@@ -183,9 +170,9 @@ void MiniGameFrame::LoadBoss(SpriteLayer* layer) {
 
 void MiniGameFrame::LoadPages(const char* hudPage) {
   hudPages.Load(info->hudFile, scene, MiniGameHudPageZ);
-  hudPages.ChangePage(hudPage, 0);
+  hudPages.ChangeToRequiredPage(hudPage, 0);
   pausePages.Load(info->pauseFile, scene, MiniGamePausePageZ);
-  pausePages.ChangePage(PausePageName, 0);
+  pausePages.ChangeToRequiredPage(PausePageName, 0);
   ShowPausePage(false);
 }
 
@@ -213,7 +200,7 @@ void MiniGameFrame::ShowPausePage(bool show) {
 }
 
 void MiniGameFrame::PauseGame() {
-  // Without a pause page there would be no way back: the game then keeps running.
+  // The pause page is required on entry; a screen that was never entered has none and keeps running.
   UiPage* page = pausePages.FindPage(PausePageName);
   if (page == nullptr || page->layer == nullptr) return;
   Sounds().PauseMusic();

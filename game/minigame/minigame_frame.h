@@ -11,12 +11,14 @@
 // Without a layout file or level section the screen still fades in (with an empty game that never
 // ends by itself), so that the pause menu leads out; every helper copes with what was not loaded (no
 // boss, no counter digits, no caption). With a layout, the files it must name are required: an empty
-// name is the missing-file report of its key.
+// name is the missing-file report of the layout file and its key. The HUD page and the pause page are
+// required as well: a page file without them is reported as missing.
 #pragma once
 
 #include <cstdint>
 
 #include "game/effects/score_counter.h"
+#include "game/layout_names.h"
 #include "velmar/gfx/zoom_caption.h"
 #include "velmar/screen/screen.h"
 #include "velmar/ui/ui_page_manager.h"
@@ -94,11 +96,6 @@ int32_t HoldLayoutCoord(int32_t value);
 // The level a mini-game plays: the profile's week in the career, practiceLevel in practice, at most
 // MiniGameMaxLevel and at least 1.
 int32_t MiniGameLevel(const PlayerProfile* profile, int32_t practice);
-// A file name that the layout must give: an empty one ends the program with the missing-file report,
-// naming the layout key (a name that is given and missing is reported by the loader with the name).
-// Returns the name.
-const char16_t* RequireLayoutName(const char* key, const char16_t* name);
-const char* RequireLayoutName(const char* key, const char* name);
 
 class MiniGameFrame : public Screen {
  public:
@@ -157,7 +154,8 @@ class MiniGameFrame : public Screen {
   Sprite* LoadOptionalSprite(IniReader* layout, const char* key, SpriteLayer* layer);
   // "commongfx/boss.spr" at (0, 0) z 1000, ALPHA_LAYER, alpha 0.
   void LoadBoss(SpriteLayer* layer);
-  // HUD file at page z 1 showing hudPage; pause file at page z 1001 with "PAGE_PAUSE" hidden.
+  // HUD file at page z 1 showing hudPage; pause file at page z 1001 with "PAGE_PAUSE" hidden. A file
+  // without its page ends the program with the missing-file report of that file.
   void LoadPages(const char* hudPage = "PAGE_GAME");
   // The intro caption from "Msg" in the layer, a quarter size, zooming to full once shown; hidden.
   void StartCaption(SpriteLayer* layer);

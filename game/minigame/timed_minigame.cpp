@@ -59,7 +59,7 @@ void TimedMiniGame::LoadTimeBalloon(IniReader* layout, SpriteLayer* layer) {
   char16_t file[128] = {};
   layout->GetWideString(0, "balloon", 0, file);
   // Without its balloon the game would have no time limit and could never be lost.
-  RequireLayoutName("balloon", file);
+  RequireLayoutName(info->layoutFile, "balloon", file);
   int32_t x = layout->GetInt(0, "balloon", 1);
   int32_t y = HoldLayoutCoord(layout->GetInt(0, "balloon", 2));
   timeBalloon = layer->LoadSprite(file, x, y, 0, 0, 0, 0);

@@ -5,6 +5,7 @@
 
 #include "game/effects/sprite_image_tools.h"
 #include "game/game.h"
+#include "game/layout_names.h"
 #include "velmar/gfx/fade_layer.h"
 #include "velmar/gfx/fixed_sin.h"
 #include "velmar/gfx/font.h"
@@ -126,6 +127,7 @@ void NameScreen::Enter(int32_t) {
     letterFont.Load(fontName, 0);
     char16_t balloonFile[NameFileNameSize];
     layout.GetWideString(0, "balloonfile", 0, balloonFile);
+    RequireLayoutName(NameLayoutFile, "balloonfile", balloonFile);
 
     for (int32_t i = 0; i < NameBalloonCount; ++i) {
       LetterBalloon* balloon = new LetterBalloon();
@@ -156,7 +158,7 @@ void NameScreen::Enter(int32_t) {
   state = NameStateEntering;
 
   pages.Load(NameUiFile, scene, NamePageZ);
-  pages.ChangePage("PAGE_MAIN", 0);
+  pages.ChangeToRequiredPage("PAGE_MAIN", 0);
 }
 
 void NameScreen::PlaceLetter(LetterBalloon* balloon, int32_t z) {

@@ -55,7 +55,7 @@ class NameScreen : public Screen {
   ~NameScreen() override;
 
   // Starts the career on a reset profile named "PLAYER" and launches the letter balloons; the parameter is
-  // not read.
+  // not read. A page file without "PAGE_MAIN" ends the program with the missing-file report of that file.
   void Enter(int32_t param) override;
   void Leave() override;
   void Update() override;

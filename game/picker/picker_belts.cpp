@@ -52,7 +52,8 @@ int32_t BuildBeltItems(PickerBelt* belt, const BeltItemSpec& spec, SpriteLayer* 
       ++gap;
       continue;
     }
-    Sprite* sprite = layer->LoadSprite(RequireLayoutName("itemspr", spec.itemFile), 0, 0, 0, 0, 0, 0);
+    Sprite* sprite = layer->LoadSprite(RequireLayoutName(MiniGamePickerInfo.layoutFile, "itemspr", spec.itemFile),
+                                       0, 0, 0, 0, 0, 0);
     int32_t half = LastFrameIndex(sprite) / 2;
     int32_t kind = PickKind(spec, half + 1);
     int32_t y = belt->itemsY;

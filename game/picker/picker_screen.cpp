@@ -26,7 +26,7 @@ void PlaySound(const char* key, int32_t number) {
 Sprite* LoadKeySprite(IniReader* layout, const char* key, SpriteLayer* layer, int32_t z, int32_t withZ) {
   char16_t file[FileNameSize];
   layout->GetWideString(0, key, 0, file);
-  RequireLayoutName(key, file);
+  RequireLayoutName(MiniGamePickerInfo.layoutFile, key, file);
   int32_t spriteZ = withZ ? layout->GetInt(0, key, 3) : z;
   return layer->LoadSprite(file, layout->GetInt(0, key, 1), layout->GetInt(0, key, 2), spriteZ, 0, 0, 0);
 }
@@ -95,7 +95,7 @@ Crane* PickerScreen::MakeCrane(IniReader* layout, const char* liftKey, const cha
   Crane* crane = new Crane();
   char16_t file[FileNameSize];
   layout->GetWideString(0, liftKey, 0, file);
-  RequireLayoutName(liftKey, file);
+  RequireLayoutName(MiniGamePickerInfo.layoutFile, liftKey, file);
   crane->x = layout->GetInt(0, liftKey, 1);
   crane->topY = layout->GetInt(0, liftKey, 2);
   crane->bottomY = layout->GetInt(0, liftKey, 3);

@@ -80,11 +80,13 @@ void PuzzleScreen::Enter(int32_t) {
     }
     char16_t frameFile[128] = {};
     layout.GetWideString(0, "selection", 0, frameFile);
-    selection = gameLayer->LoadSprite(RequireLayoutName("selection", frameFile), 0, 0, PuzzleSelectionZ, 0, 0, 0);
+    selection = gameLayer->LoadSprite(RequireLayoutName(info->layoutFile, "selection", frameFile), 0, 0,
+                                      PuzzleSelectionZ, 0, 0, 0);
     if (selection != nullptr) selection->SetVisible(false);
     frameFile[0] = 0;
     layout.GetWideString(0, "destrect", 0, frameFile);
-    destMarker = gameLayer->LoadSprite(RequireLayoutName("destrect", frameFile), 0, 0, PuzzleDestMarkerZ, 0, 0, 0);
+    destMarker = gameLayer->LoadSprite(RequireLayoutName(info->layoutFile, "destrect", frameFile), 0, 0,
+                                       PuzzleDestMarkerZ, 0, 0, 0);
     if (destMarker != nullptr) destMarker->SetVisible(false);
 
     LoadTimeBalloon(&layout, gameLayer);

@@ -157,7 +157,7 @@ void SelectorScreen::BuildMap(const char16_t* roadFile, const char16_t* switchFi
       Rgb565 value = cellValues[col][row];
       if (value == SelectorCellNothing) continue;
       Sprite* cell = new Sprite();
-      cell->LoadDef(RequireLayoutName("roadgfx", roadFile), 1);
+      cell->LoadDef(RequireLayoutName(info->layoutFile, "roadgfx", roadFile), 1);
       cellSize = cell->w;
       const int32_t cellX = tableX + col * cell->w;
       const int32_t cellY = tableY + row * cell->h;
@@ -184,7 +184,7 @@ void SelectorScreen::BuildMap(const char16_t* roadFile, const char16_t* switchFi
           sw->col = col;
           sw->row = row;
           sw->sprite = new Sprite();
-          sw->sprite->LoadDef(RequireLayoutName("switchgfx", switchFile), 1);
+          sw->sprite->LoadDef(RequireLayoutName(info->layoutFile, "switchgfx", switchFile), 1);
           sw->sprite->SetFrame(static_cast<int32_t>(RandomRange(0, static_cast<uint32_t>(LastFrameIndex(sw->sprite)))));
           gameLayer->AddSprite(sw->sprite, cellX + cell->w / 2 - sw->sprite->w / 2,
                                cellY + cell->h / 2 - sw->sprite->h / 2, SelectorSwitchZ, 0, 0, 0);

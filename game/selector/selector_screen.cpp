@@ -150,7 +150,7 @@ void SelectorScreen::ReadLayout(IniReader* layout) {
   char16_t file[SelectorFileNameSize] = {};
   layout->GetWideString(0, "level", 0, file);
   levelMap = new Sprite();
-  levelMap->LoadDef(RequireLayoutName("level", file), 1);
+  levelMap->LoadDef(RequireLayoutName(info->layoutFile, "level", file), 1);
   ReadLevelMap();
   char16_t roadFile[SelectorFileNameSize] = {};
   char16_t switchFile[SelectorFileNameSize] = {};
@@ -170,8 +170,8 @@ void SelectorScreen::ReadLayout(IniReader* layout) {
 
   int32_t cx = startCol >= 0 ? startCol : 0;
   int32_t cy = startRow >= 0 ? startRow : 0;
-  preview = gameLayer->LoadSprite(RequireLayoutName("itemgfx", itemFile), tableX + cellSize * cx, tableY + cellSize * cy, SelectorPreviewZ, 0,
-                                  ALPHA_LAYER, 0);
+  preview = gameLayer->LoadSprite(RequireLayoutName(info->layoutFile, "itemgfx", itemFile), tableX + cellSize * cx,
+                                  tableY + cellSize * cy, SelectorPreviewZ, 0, ALPHA_LAYER, 0);
   preview->SetAlpha(0);
   previewRising = 1;
   effect = LoadOptionalSprite(layout, "effect", gameLayer);

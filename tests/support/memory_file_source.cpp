@@ -24,6 +24,8 @@ void MemoryFileSource::Put(const std::string& name, const std::vector<uint8_t>& 
   files_[Normalised(name)] = data;
 }
 
+void MemoryFileSource::Remove(const std::string& name) { files_.erase(Normalised(name)); }
+
 void MemoryFileSource::Put(const std::string& name, const std::string& text) {
   files_[Normalised(name)] = std::vector<uint8_t>(text.begin(), text.end());
 }

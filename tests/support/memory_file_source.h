@@ -18,6 +18,8 @@ class MemoryFileSource : public FileSource {
   void Put(const std::string& name, const std::string& text);
   // The bytes of a file as text; empty when there is none.
   std::string Text(const std::string& name) const;
+  // The file is gone from then on (nothing when there is none).
+  void Remove(const std::string& name);
   // Open handles, so tests can check that every one was closed.
   int32_t openHandles = 0;
 

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ini_text_edit.h"
 #include "tests/tools/asset_fixture.h"
 
 namespace {
@@ -46,6 +47,14 @@ class ProgramRunTest : public ::testing::Test {
     std::vector<uint8_t> zip = assets.ToZip();
     std::ofstream(gameDir_ + "/data.zip", std::ios::binary)
         .write(reinterpret_cast<const char*>(zip.data()), static_cast<std::streamsize>(zip.size()));
+  }
+
+  // The archive's copy of a file, as text.
+  static std::string ArchiveText(const std::string& name) {
+    AssetSet assets;
+    BuildGameAssets(assets);
+    const std::vector<uint8_t>* data = assets.Find(name);
+    return data != nullptr ? std::string(data->begin(), data->end()) : std::string();
   }
 
   // Starts the program without a display; its stderr goes to a file of its own.
@@ -132,6 +141,20 @@ TEST_F(ProgramRunTest, ANormalRunSaysNothingAlarmingAndASecondCopyOnItsGameDirec
       << ReadText(secondErr);
   kill(first, SIGKILL);
   Wait(first);
+}
+
+TEST_F(ProgramRunTest, AMenuPageFileWithoutItsMainPageLooseInTheGameDirectoryEndsInTheMissingFileReport) {
+  // The loose file overrides the archive's; without its main page the menu would keep the splash picture.
+  WriteArchive();
+  const std::string menu = ArchiveText("menu_ui.ini");
+  const std::string edited = IniWithoutSection(menu, "PAGE_MAIN");
+  ASSERT_NE(edited, menu);
+  std::ofstream(gameDir_ + "/menu_ui.ini", std::ios::binary) << edited;
+  const std::string err = out_ + "/stderr";
+  EXPECT_EQ(Wait(Start({"--backend=headless", "--headless-ms=60000"}, runtime_, err)), 0);
+  const std::string report = "Failed to open file:\nmenu_ui.ini: PAGE_MAIN\nexiting application.";
+  EXPECT_EQ(ReadText(gameDir_ + "/velmar_error.txt"), report);
+  EXPECT_NE(ReadText(err).find(report), std::string::npos) << ReadText(err);
 }
 
 }  // namespace

@@ -41,3 +41,5 @@ bool DiskFileClose(DiskFile* file) { return FileClose(AsFile(file)) == 0; }
 bool DiskFileRename(const char16_t* from, const char16_t* to) { return FileRename(from, to) == 0; }
 
 bool DiskFileRemove(const char16_t* path) { return FileDelete(path) == 0; }
+
+bool DiskFileRemoveExact(const char16_t* path) { return path[0] != 0 && FileDeleteExact(path) == 0; }

@@ -22,3 +22,5 @@ bool DiskFileClose(DiskFile* file);
 // Replaces `to` with `from` in one step.
 bool DiskFileRename(const char16_t* from, const char16_t* to);
 bool DiskFileRemove(const char16_t* path);
+// Removes only a regular file of exactly this name (case included), never a link or what it leads to.
+bool DiskFileRemoveExact(const char16_t* path);

@@ -61,8 +61,15 @@ int32_t DiskSource::WriteWholeFile(const char16_t* name, const void* data, uint3
   ResolvePath(name, path);
   uint32_t length = WideLength(path);
   if (length == 0) return FileResultFailed;
+  // Temporary files of earlier saves of this file that a crash left behind are this source's own: they go
+  // first, so that they cannot pile up until no name is left. Only regular files of exactly these names
+  // are removed; a link (and what it leads to), a folder or anything else in their place stays.
+  for (uint32_t serial = 0; serial < TempNameAttempts; ++serial) {
+    TempName(temp, path, length, serial);
+    DiskFileRemoveExact(temp);
+  }
   // The new contents go to a new temporary file first; only a complete, closed copy replaces the old
-  // file. A name that something else holds (a stale temporary file, a folder, a link) is passed over.
+  // file. A name that something else holds (a folder, a link) is passed over.
   DiskFile* file = nullptr;
   for (uint32_t attempt = 0; attempt < TempNameAttempts && file == nullptr; ++attempt) {
     TempName(temp, path, length, attempt);

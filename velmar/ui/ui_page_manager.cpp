@@ -68,9 +68,11 @@ UiPageManager::UiPageManager()
       scriptRunning(0),
       schedulePosition(0),
       scriptFrame(0),
-      pageZ(1) {
+      pageZ(1),
+      pageFileRead(0) {
   targetPage[0] = 0;
   scriptName[0] = 0;
+  pageFile[0] = 0;
 }
 
 UiPageManager::~UiPageManager() {
@@ -83,7 +85,9 @@ void UiPageManager::Load(const char* fileName, Scene* newScene, int32_t newPageZ
   if (loaded) Unload();
   scene = newScene;
   SetKeywordTable(gUiKeywordTable);
-  if (IniReader::Load(fileName)) {
+  NarrowToWideBounded(pageFile, FileNameCapacity, fileName != nullptr ? fileName : "");
+  pageFileRead = IniReader::Load(fileName);
+  if (pageFileRead) {
     for (int32_t i = 0; i < sections.count; ++i) {
       const char* sectionName = sections[i]->name;
       if (!IsPageSectionName(sectionName)) continue;
@@ -224,6 +228,23 @@ UiPage* UiPageManager::FindPage(const char* pageName) {
     if (std::strcmp(page->name, pageName) == 0) return page;
   }
   return nullptr;
+}
+
+void UiPageManager::ChangeToRequiredPage(const char* pageName, int32_t newTransition) {
+  if (FindPage(pageName) != nullptr) {
+    ChangePage(pageName, newTransition);
+    return;
+  }
+  // Without the page the screen would show nothing and take no input, for good.
+  char16_t report[FileNameCapacity + UiNameSize + 2];
+  uint32_t length = WideCopyBounded(report, FileNameCapacity, pageFile);
+  if (pageFileRead) {
+    if (length >= FileNameCapacity) length = FileNameCapacity - 1;
+    report[length++] = u':';
+    report[length++] = u' ';
+    NarrowToWideBounded(report + length, UiNameSize, pageName != nullptr ? pageName : "");
+  }
+  FatalFileError(report);
 }
 
 UiElement* UiPageManager::FindElement(const char* elementName) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "velmar/core/grow_array.h"
+#include "velmar/files/file_source.h"
 #include "velmar/ini/ini_reader.h"
 #include "velmar/ui/ui_page_file.h"
 
@@ -36,6 +37,10 @@ class UiPageManager : public IniReader {
   // Nothing when no page has the name. transition: a UiTransition; 0 or a number outside 1..10
   // changes at once.
   void ChangePage(const char* pageName, int32_t newTransition);
+  // ChangePage to a page the screen cannot go on without (the first page it shows, a page its own code
+  // switches to): a name that no page has ends the program with the missing-file report, as a missing
+  // page file does. The report names the page file, and the page when the file was read but lacks it.
+  void ChangeToRequiredPage(const char* pageName, int32_t newTransition);
   UiPage* FindPage(const char* pageName);
   // In the current page; null without one.
   UiElement* FindElement(const char* elementName);
@@ -81,6 +86,8 @@ class UiPageManager : public IniReader {
   SortedGrowArray<int32_t*, OwnsBlocks> schedule;  // (frame cell, frame), by frame, file order within one
 
   int32_t pageZ;
+  char16_t pageFile[FileNameCapacity];    // the file of the last Load, for the missing-page report
+  int32_t pageFileRead;                   // that file was found and read
 
  private:
   void ChangeAtOnce(UiPage* page);

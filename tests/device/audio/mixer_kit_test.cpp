@@ -2,19 +2,24 @@
 // lengths computed from the generated fixtures. Frame counts of the mixer (LastCallFrame, FramesMixed) tell the
 // test exactly when a call took effect, so the checks do not depend on how fast the output runs.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "device/sdl/audio_mixer_kit.h"
+#include "device/sdl/audio_mixer_records.h"
+#include "device/structured_exceptions.h"
 #include "tools/format_writers/module_writer.h"
 #include "tools/format_writers/ogg_writer.h"
 #include "tools/format_writers/wav_writer.h"
@@ -382,5 +387,90 @@ TEST_P(StreamEndTest, StreamEndsOrLoopsByItsMode) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, StreamEndTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Loop" : "Once"; });
+
+// The engine frees a sample under a fault guard that leaves a fault by a long jump. A fault inside the kit's
+// FreeSample must leave no lock held: the next kit call and the audio callback would wait for good.
+struct GuardedFree {
+  MixerAudioKit* kit;
+  AudioSample* sample;
+  DWORD code = 0;
+};
+thread_local GuardedFree* tGuardedFree = nullptr;
+
+TEST_F(DiskOutputTest, AFaultInsideFreeSampleLeavesTheKitCallableAndMixing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the fault is made inside the allocator's free, which the address sanitizer takes over";
+#else
+  Open(AudioMixerQualityMono);
+  AudioSample* faulty = Load(MakeConstantWav(Rate, 100, 3000));
+  AudioSample* other = Load(MakeConstantWav(Rate, 100, 5000));
+  ASSERT_NE(faulty, nullptr);
+  ASSERT_NE(other, nullptr);
+  const int channel = kit_.PlaySample(AudioAnyChannel, faulty, nullptr, false);
+  ASSERT_GE(channel, 0);
+  kit_.SetLoopMode(channel, AudioLoopNormal);
+  RunFor(500);
+
+  // The record's frames are moved (through libstdc++'s three pointers of a vector) onto a page that no one
+  // may touch, so that releasing them faults for real inside the allocator.
+  auto* record = static_cast<MixerAudioKit::Sample*>(faulty);
+  static_assert(sizeof(record->frames) == 3 * sizeof(int16_t*));
+  const long page = sysconf(_SC_PAGESIZE);
+  void* pages = mmap(nullptr, static_cast<size_t>(2 * page), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  int16_t* original[3];
+  std::memcpy(original, &record->frames, sizeof original);
+  ASSERT_EQ(original[0], record->frames.data());
+  int16_t* const bad = reinterpret_cast<int16_t*>(static_cast<char*>(pages) + page);
+  int16_t* moved[3] = {bad, bad + 8, bad + 8};
+  std::memcpy(static_cast<void*>(&record->frames), moved, sizeof moved);
+  ASSERT_EQ(record->frames.data(), bad);
+
+  GuardedFree call{&kit_, faulty};
+  tGuardedFree = &call;
+  RunGuarded(
+      [](void* argument) -> intptr_t {
+        auto* c = static_cast<GuardedFree*>(argument);
+        c->kit->FreeSample(c->sample);
+        return 0;
+      },
+      &call,
+      [](const ExceptionInfo* info) {
+        tGuardedFree->code = info->code;
+        return EXCEPTION_EXECUTE_HANDLER;
+      },
+      [](void*) -> intptr_t { return 1; });
+  tGuardedFree = nullptr;
+  ASSERT_EQ(call.code, EXCEPTION_ACCESS_VIOLATION) << "the free did not fault";
+  // The frames the fault kept from being released, and the record around them.
+  ::operator delete(original[0]);
+  ::operator delete(static_cast<void*>(record));
+  munmap(pages, static_cast<size_t>(2 * page));
+
+  // Further kit calls return and the callback goes on mixing; a kit still holding its lock would stop this
+  // thread for good, so it runs apart and is given up after a minute.
+  int64_t playedFrom = 0, playedTo = 0;
+  std::future<void> later = std::async(std::launch::async, [&] {
+    EXPECT_FALSE(kit_.IsChannelPlaying(channel));  // the freed sample left its channel
+    const int again = kit_.PlaySample(AudioAnyChannel, other, nullptr, false);
+    EXPECT_GE(again, 0);
+    EXPECT_TRUE(kit_.SetChannelVolume(again, 128));
+    playedFrom = kit_.LastCallFrame();
+    RunFor(600);  // the 100 frames of the other sample, and quiet after them
+    playedTo = kit_.FramesMixed();
+    kit_.FreeSample(other);
+    EXPECT_NE(Load(MakeConstantWav(Rate, 10, 1000)), nullptr);
+  });
+  if (later.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    std::fprintf(stderr, "The mixer kit no longer answers after a fault inside FreeSample.\n");
+    std::_Exit(1);
+  }
+  later.get();
+  EXPECT_GT(playedTo, playedFrom);
+  std::vector<int16_t> out = Finish();
+  EXPECT_GT(CountEqual(out, 3000), 0);   // the looping sample played until it was freed
+  EXPECT_EQ(CountEqual(out, 2500), 100);  // the other one whole, at half volume
+#endif
+}
 
 }  // namespace

@@ -120,6 +120,39 @@ TEST_F(DeviceFiles, RenameReplacesAndDeleteRemoves) {
   EXPECT_EQ(FileDelete(u"/profile.dat"), -1);
 }
 
+TEST_F(DeviceFiles, AnExactDeleteRemovesOnlyARegularFileOfExactlyThatName) {
+  mkdir((dir_ + "/Saves").c_str(), 0755);
+  mkdir((dir_ + "/folder.tmp").c_str(), 0755);
+  WriteReal("Saves/a.tmp", "ours");
+  WriteReal("target.txt", "someone's");
+  WriteReal("Other.tmp", "someone's");
+  ASSERT_EQ(symlink((dir_ + "/target.txt").c_str(), (dir_ + "/link.tmp").c_str()), 0);
+  ASSERT_EQ(symlink((dir_ + "/ghost.txt").c_str(), (dir_ + "/dangling.tmp").c_str()), 0);
+  struct Case {
+    const char16_t* name;
+    int32_t result;
+    const char* stays;  // what must still be there afterwards ("" for nothing)
+  };
+  const Case cases[] = {
+      {u"link.tmp", -1, "link.tmp"},          // a link to a regular file is not one
+      {u"dangling.tmp", -1, "dangling.tmp"},  // nor one that leads nowhere
+      {u"folder.tmp", -1, "folder.tmp"},
+      {u"other.tmp", -1, "Other.tmp"},        // the name only in other letters
+      {u"missing.tmp", -1, ""},
+      {u"saves\\a.tmp", 0, ""},               // folders are found as for every name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stays));
+    EXPECT_EQ(FileDeleteExact(c.name), c.result);
+    struct stat st;
+    if (c.stays[0] != 0) EXPECT_EQ(lstat((dir_ + "/" + c.stays).c_str(), &st), 0);
+  }
+  EXPECT_EQ(ReadReal("target.txt"), "someone's");
+  struct stat st;
+  EXPECT_NE(lstat((dir_ + "/ghost.txt").c_str(), &st), 0);
+  EXPECT_NE(lstat((dir_ + "/Saves/a.tmp").c_str(), &st), 0);
+}
+
 TEST_F(DeviceFiles, GameDirectoryMustExist) {
   EXPECT_EQ(DeviceSetGameDirectory((dir_ + "/nothere").c_str()), -1);
   EXPECT_EQ(std::string(DeviceGameDirectory()), dir_);

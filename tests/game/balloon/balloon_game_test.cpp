@@ -181,7 +181,7 @@ TEST_F(BalloonGameTest, LeaveTakesTheGameOut) {
 
 // ---- required layout names ----
 
-TEST_F(BalloonGameTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportOfTheirKey) {
+TEST_F(BalloonGameTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportOfTheLayoutFileAndKey) {
   for (const char* key : {"Msg", "pointfont", "score", "balloonfile"}) {
     for (bool remove : {false, true}) {
       SCOPED_TRACE(std::string(key) + (remove ? " absent" : " empty"));
@@ -190,7 +190,8 @@ TEST_F(BalloonGameTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportO
       Start(20, 5);
       SetCareer(1, 0, 0);
       BlankLayoutKey("balloon/layout.ini", key, remove);
-      EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("BALLOONSCREEN", 0); }), MissingFileText(key));
+      EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("BALLOONSCREEN", 0); }),
+                LayoutKeyText("balloon/layout.ini", key));
     }
   }
   // The balloon game reads its keys also when the level has no section: every name is then empty,
@@ -199,7 +200,7 @@ TEST_F(BalloonGameTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportO
   SetUp();
   Start(20, 5);
   SetCareer(4, 0, 0);
-  EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("BALLOONSCREEN", 0); }), MissingFileText("Msg"));
+  EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("BALLOONSCREEN", 0); }), LayoutKeyText("balloon/layout.ini", "Msg"));
 }
 
 // "RATING" by the share hit: phase 0 below 40 %, 1 below 60, 2 below 80, 3 at 100; 80 and 90 leave it.

@@ -483,6 +483,69 @@ TEST_F(SavedDataTest, ASaveFileThatExistsButCannotBeReadIsPlayedWithDefaultsAndN
   }
 }
 
+TEST_F(SavedDataTest, TemporaryFilesLeftByKilledSavesNeverStopASave) {
+  // Kills between a save's write and its rename leave "<name>.<n>.tmp"; 64 of them once took every name.
+  const char* const names[] = {"settings.dat", "profile.dat", "highscores.dat"};
+  const size_t sizes[] = {12, 76, 120};
+  for (int leftovers : {64, 65}) {
+    SCOPED_TRACE(std::to_string(leftovers) + " leftovers of each");
+    TearDown();
+    SetUp();
+    std::filesystem::create_directory(dir + "/outside");
+    for (const char* name : names) {
+      for (int n = 0; n < leftovers; ++n) PutFile(std::string(name) + "." + std::to_string(n) + ".tmp", {1, 2});
+      // A link among them, leading out of the game directory to nothing: it is neither followed nor removed.
+      const std::string link = dir + "/" + name + ".9.tmp";
+      std::filesystem::remove(link);
+      ASSERT_EQ(symlink((dir + "/outside/" + name).c_str(), link.c_str()), 0);
+    }
+    testing::internal::CaptureStderr();
+    gGame = new Game();  // a fresh start writes all three
+    gGame->profile.week = 4;
+    gGame->profile.Save();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    for (int i = 0; i < 3; ++i) {
+      const std::string name = names[i];
+      EXPECT_EQ(ReadFile(name).size(), sizes[i]) << name;
+      EXPECT_TRUE(std::filesystem::is_symlink(dir + "/" + name + ".9.tmp")) << name;
+      EXPECT_FALSE(std::filesystem::exists(dir + "/outside/" + name)) << name;
+      EXPECT_FALSE(HasFile(name + ".0.tmp")) << name;
+      EXPECT_FALSE(HasFile(name + ".63.tmp")) << name;
+    }
+    EXPECT_EQ(LeI32(ReadFile("profile.dat"), 24), 4);
+    std::filesystem::remove_all(dir + "/outside");
+  }
+}
+
+TEST_F(SavedDataTest, ASaveThatCannotBeWrittenSaysSoOnceUntilOneSucceeds) {
+  // Every temporary name of the profile is held by a folder, which no save removes.
+  for (int n = 0; n < 64; ++n) {
+    ASSERT_EQ(mkdir((dir + "/profile.dat." + std::to_string(n) + ".tmp").c_str(), 0755), 0);
+  }
+  const std::string line =
+      "profile.dat could not be saved in the game directory: play goes on, and every later save tries again\n";
+  testing::internal::CaptureStderr();
+  gGame = new Game();
+  gGame->profile.week = 2;
+  gGame->profile.Save();
+  gGame->profile.Save();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
+  EXPECT_FALSE(HasFile("profile.dat"));
+  EXPECT_EQ(ReadFile("settings.dat").size(), 12u);  // the other files are saved
+  EXPECT_EQ(gGame->profile.week, 2);                // the record in memory stays
+  // A name comes free: the next save writes the file, and a later failure is said again.
+  ASSERT_EQ(rmdir((dir + "/profile.dat.0.tmp").c_str()), 0);
+  testing::internal::CaptureStderr();
+  gGame->profile.Save();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(LeI32(ReadFile("profile.dat"), 24), 2);
+  ASSERT_EQ(mkdir((dir + "/profile.dat.0.tmp").c_str(), 0755), 0);
+  testing::internal::CaptureStderr();
+  gGame->profile.Save();
+  gGame->profile.Save();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
+}
+
 TEST_F(SavedDataTest, AStoredVolumeAboveFullIsKeptAndStepsFromWhereItIs) {
   PutFile("settings.dat", SettingsImage(300, 300, 4));
   gGame = new Game();

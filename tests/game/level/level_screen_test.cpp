@@ -5,6 +5,8 @@
 
 #include "game/level/level_screen.h"
 #include "tests/game/menu/game_screen_fixture.h"
+#include "tests/support/fatal_text.h"
+#include "tests/support/ini_text_edit.h"
 #include "tools/format_writers/ui_writer.h"
 #include "velmar/gfx/fade_layer.h"
 #include "velmar/gfx/scene.h"
@@ -268,6 +270,60 @@ TEST_F(LevelScreenTest, AFailedChangeCountsTheWeekOnce) {
   EXPECT_EQ(gCurrentScreen, level);
   EXPECT_EQ(gGame->profile.week, 3);
   EXPECT_EQ(files->Writes("profile.dat"), 1);
+}
+
+TEST_F(LevelScreenTest, ARatingPageFileWithoutItsPageOrMissingIsTheMissingFileReportOfTheFile) {
+  // Each rating's file, from the week sum that selects it: without "PAGE_MAIN" the picture would show no
+  // button and the week could never go on.
+  struct Case {
+    int32_t weekSum;
+    const char* file;
+    bool whole;  // the file missing altogether, else only its page
+  };
+  const Case cases[] = {{440, "level/ui1.ini", false}, {400, "level/ui2.ini", false}, {300, "level/ui3.ini", false},
+                        {100, "level/ui4.ini", false}, {300, "level/ui3.ini", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.whole ? " missing" : " without its page"));
+    fatalExpected = true;
+    TearDown();
+    SetUp();
+    fatalExpected = true;
+    const std::string text = files->Text(c.file);
+    if (c.whole) {
+      files->Remove(c.file);
+    } else {
+      const std::string edited = IniWithoutSection(text, "PAGE_MAIN");
+      ASSERT_NE(edited, text);
+      files->Put(c.file, edited);
+    }
+    Start();
+    gGame->profile.weekSum = c.weekSum;
+    const std::string named = std::string(c.file) + (c.whole ? "" : ": PAGE_MAIN");
+    EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("LEVELSCREEN", 0); }),
+              u"Failed to open file:\n" + std::u16string(named.begin(), named.end()) + u"\nexiting application.");
+  }
+}
+
+TEST_F(LevelScreenTest, AnEmptyOrAbsentFileNameOfTheLayoutIsTheMissingFileReportOfTheLayoutFileAndKey) {
+  for (const std::string key : {"score", "stamp"}) {
+    for (bool remove : {false, true}) {
+      SCOPED_TRACE(key + (remove ? " absent" : " empty"));
+      fatalExpected = true;
+      TearDown();
+      SetUp();
+      fatalExpected = true;
+      Start();
+      std::string layout = files->Text("level/layout.ini");
+      const size_t line = layout.find(key + " = ");
+      ASSERT_NE(line, std::string::npos);
+      const size_t end = layout.find('\n', line) + 1;
+      layout.replace(line, end - line, remove ? std::string() : key + " = \"\", 1, 2, 3, 4\r\n");
+      files->Put("level/layout.ini", layout);
+      EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("LEVELSCREEN", 0); }),
+                u"Failed to open file:\nlevel/layout.ini: " + std::u16string(key.begin(), key.end()) +
+                    u"\nexiting application.");
+    }
+  }
 }
 
 }  // namespace

@@ -385,7 +385,7 @@ TEST_F(MemoryTest, HugeLayoutSpacingsAreHeld) {
 
 // ---- required layout names ----
 
-TEST_F(MemoryTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportOfTheirKey) {
+TEST_F(MemoryTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportOfTheLayoutFileAndKey) {
   // Without the time balloon the game could never be lost, without the card pictures never be won.
   for (const char* key : {"Msg", "score", "boxgfx", "icongfx", "balloon"}) {
     for (bool remove : {false, true}) {
@@ -396,7 +396,7 @@ TEST_F(MemoryTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportOfThei
       memory_ = MakeGameWith<MemoryScreen>("MEMORYSCREEN");
       SetCareer(1, 0, 0);
       BlankLayoutKey("memory/layout.ini", key, remove);
-      EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("MEMORYSCREEN", 0); }), MissingFileText(key));
+      EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("MEMORYSCREEN", 0); }), LayoutKeyText("memory/layout.ini", key));
     }
   }
 }

@@ -5,6 +5,8 @@
 
 #include "game/menu/menu_screen.h"
 #include "tests/game/menu/game_screen_fixture.h"
+#include "tests/support/fatal_text.h"
+#include "tests/support/ini_text_edit.h"
 #include "tools/format_writers/ui_writer.h"
 #include "velmar/gfx/fixed_sin.h"
 #include "velmar/gfx/scene.h"
@@ -422,6 +424,46 @@ TEST_F(MenuScreenTest, APageFileThatIsMissingOrYieldsNoPageIsTheMissingFileRepor
     std::vector<HeadlessMessageBox> boxes = HeadlessMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u"Failed to open file:\nmenu_ui.ini\nexiting application.");
+  }
+}
+
+TEST_F(MenuScreenTest, APageTheMenuSwitchesToThatTheFileLacksIsTheMissingFileReportOfTheFile) {
+  // Each page the menu's own code shows, missing from a file that has every other page: without it the
+  // menu would show nothing where the page should be and take no input, for good.
+  struct Case {
+    const char* page;
+    int32_t param;          // the menu entered with it
+    const char* shownFirst; // then, when given: this page shown as the file's scripts would...
+    const char* clicked;    // ...and this element of it clicked
+  };
+  const Case cases[] = {
+      {"PAGE_MAIN", MenuEntryMain, nullptr, nullptr},
+      {"PAGE_HIGHSCORE", MenuEntryHighScores, nullptr, nullptr},
+      {"PAGE_PRACTICE", MenuEntryPractice, nullptr, nullptr},
+      {"PAGE_YESNO", MenuEntryHighScores, "PAGE_NEW", "START"},  // a career is running: START asks first
+      {"PAGE_NEW", MenuEntryHighScores, "PAGE_YESNO", "NO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    fatalExpected = true;
+    TearDown();
+    SetUp();
+    fatalExpected = true;
+    const std::string text = IniWithoutSection(MenuUiFile(), c.page);
+    ASSERT_NE(text, MenuUiFile());
+    files->Put("menu_ui.ini", text);
+    Start(false);
+    gGame->profile.freshProfile = 0;
+    const std::u16string said = FatalText([&] {
+      ASSERT_EQ(gGame->ChangeScreen("MENUSCREEN", c.param), 1);
+      ASSERT_NE(c.shownFirst, nullptr) << "entered without the report";
+      Show(c.shownFirst);
+      Click(menu, menu->pages, c.clicked);
+    });
+    const std::string page = c.page;
+    EXPECT_EQ(said, u"Failed to open file:\nmenu_ui.ini: " + std::u16string(page.begin(), page.end()) +
+                        u"\nexiting application.");
+    EXPECT_EQ(HeadlessMessageBoxes().size(), 1u);
   }
 }
 

@@ -285,6 +285,10 @@ class MiniGameTest : public ::testing::Test {
   static std::u16string MissingFileText(const std::string& name) {
     return u"Failed to open file:\n" + std::u16string(name.begin(), name.end()) + u"\nexiting application.";
   }
+  // The missing-file report of a name the layout file must give: "<layout file>: <key>".
+  static std::u16string LayoutKeyText(const std::string& layoutFile, const std::string& key) {
+    return MissingFileText(layoutFile + ": " + key);
+  }
   // In the layout file, the key's lines lose their first value (made "") or, with remove, go whole.
   void BlankLayoutKey(const std::string& file, const std::string& key, bool remove) {
     std::string text = files_->Text(file);

@@ -413,10 +413,9 @@ TEST_F(FrameTest, ExitKeyEndsTheProgramInPlayExceptInTheBalloonGame) {
   }
 }
 
-TEST_F(FrameTest, MissingLayoutAndPauseFileLeaveAPlayableScreen) {
+TEST_F(FrameTest, MissingLayoutSectionLeavesAPlayableScreen) {
   Start();
   files_->Put(MiniGamePickerInfo.layoutFile, std::string("[99]\r\nMsg = \"cap\", \"X\"\r\n"));
-  files_->Put(MiniGamePickerInfo.pauseFile, PauseText("PAGE_OTHER"));
   SetCareer(1, 0, 0);
   EnterGame();
   EXPECT_EQ(game_->layoutRead, 0);
@@ -426,9 +425,6 @@ TEST_F(FrameTest, MissingLayoutAndPauseFileLeaveAPlayableScreen) {
   EXPECT_EQ(game_->state, MiniGamePlay);
   Steps(game_, 2);
   EXPECT_EQ(game_->playSteps, 2);  // no caption to wait for
-  // No pause page to show: EXIT does not pause.
-  Tap(game_, 305, 5);
-  EXPECT_EQ(game_->state, MiniGamePlay);
   // A loss without a boss still runs to its end.
   game_->LoseGame(0);
   RunToFinish();

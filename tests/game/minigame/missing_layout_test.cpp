@@ -6,6 +6,7 @@
 #include "game/puzzle/puzzle_screen.h"
 #include "game/selector/selector_screen.h"
 #include "tests/game/minigame/minigame_fixture.h"
+#include "tests/support/ini_text_edit.h"
 
 namespace {
 
@@ -78,6 +79,40 @@ TEST_F(MissingLayoutTest, EveryGameFadesInToAnEmptyGameThatOnlyThePauseMenuEnds)
       EXPECT_EQ(gCurrentScreen, Recorder("MENUSCREEN"));
       EXPECT_EQ(Recorder("MENUSCREEN")->lastParam, 0);
       EXPECT_EQ(gGame->profile.careerScore, 30);
+    }
+  }
+}
+
+TEST_F(MissingLayoutTest, AHudOrPauseFileWithoutThePageTheGameShowsIsTheMissingFileReportOfTheFile) {
+  // Without its HUD page a game has no EXIT; without the pause page no way back to the menu. The page
+  // each game shows on a level without a layout (the picker's two-lift page: see the picker's tests).
+  struct PageCase {
+    const MiniGameInfo* info;
+    const char* hudPage;
+  };
+  const PageCase pages[] = {{&MiniGamePuzzleInfo, "PAGE_GAME"},
+                            {&MiniGamePickerInfo, "PAGE_GAME_ONELIFT"},
+                            {&MiniGameMemoryInfo, "PAGE_GAME"},
+                            {&MiniGameSelectorInfo, "PAGE_GAME"},
+                            {&MiniGameBalloonInfo, "PAGE_GAME"}};
+  for (const GameCase& g : kGames) {
+    const char* hudPage = nullptr;
+    for (const PageCase& p : pages) {
+      if (p.info == g.info) hudPage = p.hudPage;
+    }
+    ASSERT_NE(hudPage, nullptr);
+    for (bool pause : {false, true}) {
+      const std::string file = pause ? g.info->pauseFile : g.info->hudFile;
+      const std::string page = pause ? "PAGE_PAUSE" : hudPage;
+      SCOPED_TRACE(file + " without " + page);
+      TearDown();
+      SetUp();
+      Start(g, "");
+      const std::string text = files_->Text(file);
+      const std::string edited = IniWithoutSection(text, page);
+      ASSERT_NE(edited, text);
+      files_->Put(file, edited);
+      EXPECT_EQ(FatalText([&] { gGame->ChangeScreen(g.info->screenName, 0); }), MissingFileText(file + ": " + page));
     }
   }
 }

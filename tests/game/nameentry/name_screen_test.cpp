@@ -8,6 +8,8 @@
 #include "device/headless/audio_recording_kit.h"
 #include "game/nameentry/name_screen.h"
 #include "tests/game/menu/game_screen_fixture.h"
+#include "tests/support/fatal_text.h"
+#include "tests/support/ini_text_edit.h"
 #include "tools/format_writers/ui_writer.h"
 #include "tools/format_writers/wav_writer.h"
 #include "velmar/gfx/fade_layer.h"
@@ -346,6 +348,50 @@ TEST_F(NameScreenTest, SwayAngleStaysWithinAFullTurn) {
       ASSERT_GE(b->phase, 0);
       ASSERT_LT(b->phase, 360 * 65536);
     }
+  }
+}
+
+TEST_F(NameScreenTest, APageFileWithoutItsPageOrMissingIsTheMissingFileReportOfTheFile) {
+  // Without "PAGE_MAIN" there is no "BACK": the name could never be accepted.
+  for (bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "missing" : "without its page");
+    fatalExpected = true;
+    TearDown();
+    SetUp();
+    fatalExpected = true;
+    PutLayout();
+    const std::string text = files->Text("nameenter/ui.ini");
+    if (whole) {
+      files->Remove("nameenter/ui.ini");
+    } else {
+      const std::string edited = IniWithoutSection(text, "PAGE_MAIN");
+      ASSERT_NE(edited, text);
+      files->Put("nameenter/ui.ini", edited);
+    }
+    StartGame([](DisplaySurface* d) -> Screen* { return new NameScreen(d, "NAMESCREEN"); }, "NAMESCREEN");
+    EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("NAMESCREEN", 0); }),
+              whole ? u"Failed to open file:\nnameenter/ui.ini\nexiting application."
+                    : u"Failed to open file:\nnameenter/ui.ini: PAGE_MAIN\nexiting application.");
+  }
+}
+
+TEST_F(NameScreenTest, AnEmptyOrAbsentBalloonFileIsTheMissingFileReportOfTheLayoutFileAndKey) {
+  for (bool remove : {false, true}) {
+    SCOPED_TRACE(remove ? "absent" : "empty");
+    fatalExpected = true;
+    TearDown();
+    SetUp();
+    fatalExpected = true;
+    PutLayout();
+    std::string layout = files->Text("nameenter/layout.ini");
+    const size_t line = layout.find("balloonfile = ");
+    ASSERT_NE(line, std::string::npos);
+    const size_t end = layout.find('\n', line) + 1;
+    layout.replace(line, end - line, remove ? std::string() : std::string("balloonfile = \"\"\r\n"));
+    files->Put("nameenter/layout.ini", layout);
+    StartGame([](DisplaySurface* d) -> Screen* { return new NameScreen(d, "NAMESCREEN"); }, "NAMESCREEN");
+    EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("NAMESCREEN", 0); }),
+              u"Failed to open file:\nnameenter/layout.ini: balloonfile\nexiting application.");
   }
 }
 

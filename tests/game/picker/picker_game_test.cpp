@@ -4,6 +4,7 @@
 #include "game/effects/actor.h"
 #include "game/picker/picker_screen.h"
 #include "tests/game/minigame/minigame_fixture.h"
+#include "tests/support/ini_text_edit.h"
 
 namespace {
 
@@ -255,7 +256,7 @@ TEST_F(PickerGameTest, MissingSectionFadesInWithoutBeltsOrCranes) {
 
 // ---- required layout names ----
 
-TEST_F(PickerGameTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportOfTheirKey) {
+TEST_F(PickerGameTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportOfTheLayoutFileAndKey) {
   for (const char* key : {"Msg", "score", "itemspr", "bg", "belt1", "belt2", "lift1", "lift2", "spot1", "spot2"}) {
     for (bool remove : {false, true}) {
       SCOPED_TRACE(std::string(key) + (remove ? " absent" : " empty"));
@@ -264,7 +265,7 @@ TEST_F(PickerGameTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportOf
       Start("2001", "12");
       SetCareer(1, 0, 0);
       BlankLayoutKey("picker/layout.ini", key, remove);
-      EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("PICKERSCREEN", 0); }), MissingFileText(key));
+      EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("PICKERSCREEN", 0); }), LayoutKeyText("picker/layout.ini", key));
     }
   }
 }
@@ -368,6 +369,23 @@ TEST_F(PickerGameTest, RatingBoundsOnTheCurrentPage) {
       EXPECT_EQ(game->hudPages.FindElementInPage(shown, "RATING")->sprite->frame, c.frame) << c.broken;
       EXPECT_EQ(game->hudPages.FindElementInPage(hidden, "RATING")->sprite->frame, 0);
     }
+  }
+}
+
+// The HUD page the level's belts choose, missing from the HUD file, is the missing-file report of the file.
+TEST_F(PickerGameTest, TheHudPageOfTheLevelsLiftsMissingIsTheMissingFileReportOfTheFile) {
+  for (bool twoLifts : {false, true}) {
+    const std::string page = twoLifts ? "PAGE_GAME_TWOLIFT" : "PAGE_GAME_ONELIFT";
+    SCOPED_TRACE(page);
+    TearDown();
+    SetUp();
+    Start("2", twoLifts ? "1" : "");
+    SetCareer(1, 0, 0);
+    const std::string text = files_->Text("picker/ui.ini");
+    const std::string edited = IniWithoutSection(text, page);
+    ASSERT_NE(edited, text);
+    files_->Put("picker/ui.ini", edited);
+    EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("PICKERSCREEN", 0); }), MissingFileText("picker/ui.ini: " + page));
   }
 }
 

@@ -432,7 +432,7 @@ TEST_F(PuzzleTest, WithoutLayoutTheScreenFadesInAndCanBeLeft) {
 
 // ---- required layout names ----
 
-TEST_F(PuzzleTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportOfTheirKey) {
+TEST_F(PuzzleTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportOfTheLayoutFileAndKey) {
   for (const char* key : {"Msg", "score", "selection", "destrect", "balloon"}) {
     for (bool remove : {false, true}) {
       SCOPED_TRACE(std::string(key) + (remove ? " absent" : " empty"));
@@ -442,7 +442,7 @@ TEST_F(PuzzleTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportOfThei
       puzzle_ = MakeGameWith<PuzzleScreen>("PUZZLESCREEN");
       SetCareer(1, 0, 0);
       BlankLayoutKey("puzzle/layout.ini", key, remove);
-      EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("PUZZLESCREEN", 0); }), MissingFileText(key));
+      EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("PUZZLESCREEN", 0); }), LayoutKeyText("puzzle/layout.ini", key));
     }
   }
   // A decoration line whose file is empty.
@@ -454,7 +454,7 @@ TEST_F(PuzzleTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportOfThei
   files_->Put("puzzle/layout.ini", layout + "spr = \"\", 1, 2\r\n");
   puzzle_ = MakeGameWith<PuzzleScreen>("PUZZLESCREEN");
   SetCareer(1, 0, 0);
-  EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("PUZZLESCREEN", 0); }), MissingFileText("spr"));
+  EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("PUZZLESCREEN", 0); }), LayoutKeyText("puzzle/layout.ini", "spr"));
 }
 
 // Every swap step of the mixing exchanges the cells of exactly two tiles; the others stay.

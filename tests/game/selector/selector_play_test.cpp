@@ -350,13 +350,14 @@ TEST_F(SelectorCareerTest, WonPracticeGameEntersTheSelectorAgainOneLevelHigher) 
   EXPECT_EQ(game->items.count, 0);
 }
 
-TEST_F(SelectorTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportOfTheirKey) {
+TEST_F(SelectorTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportOfTheLayoutFileAndKey) {
   // A level without a caption has no font to show one with: that is the missing file of "Msg".
   SelectorLevel level{{"..r.", "S##.", "..#y"}, "1", 25};
   level.withCaption = false;
   Start(level);
   SetCareer(1, 0, 0);
-  EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("SELECTORSCREEN", 0); }), MissingFileText("Msg"));
+  EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("SELECTORSCREEN", 0); }),
+            LayoutKeyText("selector/layout.ini", "Msg"));
   for (const char* key : {"Msg", "score", "level", "itemgfx", "roadgfx", "switchgfx"}) {
     for (bool remove : {false, true}) {
       SCOPED_TRACE(std::string(key) + (remove ? " absent" : " empty"));
@@ -365,7 +366,8 @@ TEST_F(SelectorTest, RequiredLayoutNamesEmptyOrAbsentAreTheMissingFileReportOfTh
       Start(SelectorLevel{{"..r.", "S##.", "..#y"}, "1", 25});
       SetCareer(1, 0, 0);
       BlankLayoutKey("selector/layout.ini", key, remove);
-      EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("SELECTORSCREEN", 0); }), MissingFileText(key));
+      EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("SELECTORSCREEN", 0); }),
+                LayoutKeyText("selector/layout.ini", key));
     }
   }
   // Given and missing, the loader names the file.

@@ -388,8 +388,8 @@ TEST_F(FileSystemTest, ASaveGoesThroughANewTemporaryFilePassingOverWhatHoldsANam
   gFileSystem = new FileSystem();
   WriteReal("profile.dat", "old career");
   WriteReal("elsewhere.txt", "not the game's");
-  // Stale entries under the temporary names: a link that leads out, a folder, a read-only file, and a
-  // link under the plain ".tmp" name.
+  // Stale entries under the temporary names: a link that leads out, a folder, a read-only file (an
+  // earlier save's own leftover: it goes), and a link under the plain ".tmp" name.
   ASSERT_EQ(symlink((dir_ + "/elsewhere.txt").c_str(), (dir_ + "/profile.dat.0.tmp").c_str()), 0);
   ASSERT_EQ(mkdir((dir_ + "/profile.dat.1.tmp").c_str(), 0755), 0);
   WriteReal("profile.dat.2.tmp", "stale");
@@ -404,11 +404,9 @@ TEST_F(FileSystemTest, ASaveGoesThroughANewTemporaryFilePassingOverWhatHoldsANam
     ASSERT_EQ(lstat((dir_ + "/profile.dat").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(ReadReal("elsewhere.txt"), "not the game's");
-    EXPECT_EQ(ReadReal("profile.dat.2.tmp"), "stale");
-    // Nothing of the save is left behind; the stale entries are left alone.
+    // Nothing of the save is left behind; the entries that are not a save's own file are left alone.
     EXPECT_EQ(FilesBeside("profile.dat"),
-              (std::vector<std::string>{"profile.dat", "profile.dat.0.tmp", "profile.dat.1.tmp", "profile.dat.2.tmp",
-                                        "profile.dat.tmp"}));
+              (std::vector<std::string>{"profile.dat", "profile.dat.0.tmp", "profile.dat.1.tmp", "profile.dat.tmp"}));
   }
 }
 
@@ -423,6 +421,56 @@ TEST_F(FileSystemTest, ASaveGivesUpOnlyWhenEveryTemporaryNameIsTaken) {
   ASSERT_EQ(rmdir((dir_ + "/settings.dat.63.tmp").c_str()), 0);
   EXPECT_EQ(gFileSystem->WriteWholeFile(u"settings.dat", "new", 3, 0), FileResultOk);
   EXPECT_EQ(ReadReal("settings.dat"), "new");
+}
+
+TEST_F(FileSystemTest, LeftoverTemporaryFilesOfASaveGoFirstButNoLinkAndNoOtherName) {
+  // Kills between the write and the rename leave "<name>.<n>.tmp" behind; 64 of them took every name.
+  for (const std::string name : {"settings.dat", "profile.dat", "highscores.dat"}) {
+    for (int leftovers : {64, 65}) {
+      SCOPED_TRACE(name + " with " + std::to_string(leftovers) + " leftovers");
+      TearDown();
+      SetUp();
+      gFileSystem = new FileSystem();
+      ASSERT_EQ(mkdir((dir_ + "/outside").c_str(), 0755), 0);
+      WriteReal("outside/kept.txt", "not the game's");
+      for (int n = 0; n < leftovers; ++n) WriteReal(name + "." + std::to_string(n) + ".tmp", "half a save");
+      // Among them links in a leftover's place, one to a file and one to nothing: neither is followed.
+      for (const auto& [n, target] : {std::pair<int, std::string>{5, "outside/kept.txt"}, {40, "outside/ghost.txt"}}) {
+        const std::string link = dir_ + "/" + name + "." + std::to_string(n) + ".tmp";
+        ASSERT_EQ(std::remove(link.c_str()), 0);
+        ASSERT_EQ(symlink((dir_ + "/" + target).c_str(), link.c_str()), 0);
+      }
+      // Names of another form, and the same name in other letters, are not a save's own (the exact
+      // name of n = 3 is free, so that only the other letters could match it).
+      ASSERT_EQ(std::remove((dir_ + "/" + name + ".3.tmp").c_str()), 0);
+      std::string otherLetters = name + ".3.tmp";
+      otherLetters[0] = static_cast<char>(otherLetters[0] - 'a' + 'A');
+      const std::vector<std::string> others = {name + ".07.tmp", name + ".3.tmp.bak", name + ".x.tmp",
+                                               "old" + name + ".3.tmp", otherLetters};
+      for (const std::string& other : others) WriteReal(other, "someone's");
+
+      EXPECT_EQ(gFileSystem->WriteWholeFile(std::u16string(name.begin(), name.end()).c_str(), "saved", 5, 0),
+                FileResultOk);
+      EXPECT_EQ(ReadReal(name), "saved");
+      for (int n = 0; n < 64; ++n) {
+        const std::string leftover = name + "." + std::to_string(n) + ".tmp";
+        struct stat st;
+        const bool present = lstat((dir_ + "/" + leftover).c_str(), &st) == 0;
+        if (n == 5 || n == 40) {
+          EXPECT_TRUE(present && S_ISLNK(st.st_mode)) << leftover;
+        } else {
+          EXPECT_FALSE(present) << leftover;
+        }
+      }
+      // What the links lead to is untouched, and nothing was made where the dangling one points.
+      EXPECT_EQ(ReadReal("outside/kept.txt"), "not the game's");
+      EXPECT_FALSE(Exists("outside/ghost.txt"));
+      for (const std::string& other : others) EXPECT_EQ(ReadReal(other), "someone's") << other;
+      // A name past the ones a save uses is no save's leftover either.
+      if (leftovers == 65) EXPECT_EQ(ReadReal(name + ".64.tmp"), "half a save");
+      std::filesystem::remove_all(dir_ + "/outside");
+    }
+  }
 }
 
 TEST_F(FileSystemTest, ProbeTellsAMissingLooseFileFromOneThatCannotBeRead) {

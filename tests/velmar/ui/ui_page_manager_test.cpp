@@ -197,6 +197,26 @@ TEST_F(UiPageManagerTest, AnUnknownPageChangesNothing) {
   EXPECT_EQ(m->penDown, 1);
 }
 
+TEST_F(UiPageManagerTest, ARequiredPageIsShownOrItsAbsenceIsTheMissingFileReportOfThePageFile) {
+  UiPageManager* m = LoadTwoPages();
+  m->ChangeToRequiredPage("PAGE_B", 0);
+  EXPECT_EQ(m->currentPage, m->FindPage("PAGE_B"));
+  // With a transition it runs as a plain change would.
+  m->ChangeToRequiredPage("PAGE_A", UiTransitionScrollLeft);
+  EXPECT_EQ(m->transition, UiTransitionScrollLeft);
+  EXPECT_EQ(m->currentPage, m->FindPage("PAGE_A"));
+  // Names compare with case, as for every page lookup.
+  EXPECT_EQ(FatalText([&] { m->ChangeToRequiredPage("PAGE_a", 0); }),
+            u"Failed to open file:\nui.ini: PAGE_a\nexiting application.");
+  // A page file that is not there is reported by its name alone, as a missing file is.
+  UiPageManager missing;
+  missing.Load("pages/gone.ini", scene_, 1);
+  EXPECT_EQ(FatalText([&] { missing.ChangeToRequiredPage("PAGE_MAIN", 0); }),
+            u"Failed to open file:\npages/gone.ini\nexiting application.");
+  EXPECT_EQ(HeadlessMessageBoxes().size(), 2u);
+  missing.Unload();
+}
+
 TEST_F(UiPageManagerTest, ConnectCaptureStartsBlack) {
   UiPageManager* m = LoadTwoPages();
   m->ChangePage("PAGE_A", 0);
