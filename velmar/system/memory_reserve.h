@@ -1,5 +1,6 @@
 // The 512 KB emergency reserve. It is taken from the system heap (not from the pools) while the
-// program runs; when the heap refuses an allocation, the allocator calls OnAllocFailure, which gives
+// program runs; when the heap refuses an allocation, the allocator calls OnAllocFailure (its failure
+// hook, installed by the engine's start), which gives
 // the reserve back so that the retry can succeed, and asks for a purge of unused cached resources,
 // which Maintain runs later between steps (it also takes the reserve again).
 #pragma once

@@ -35,6 +35,7 @@ class MemoryReserveTest : public ::testing::Test {
   void SetUp() override {
     HeadlessReset();
     MemSetHeapFailHook(FailOnce);
+    MemSetAllocFailureHook(MemoryReserve::OnAllocFailure);  // as the engine's start installs it
     MemoryReserve::sPurgePending = 0;
     MemoryReserve::Maintain();
     ASSERT_TRUE(MemoryReserve::IsHeld());
@@ -48,6 +49,7 @@ class MemoryReserveTest : public ::testing::Test {
     delete gSpriteDefCache;
     delete gImageCache;
     MemSetHeapFailHook(nullptr);
+    MemSetAllocFailureHook(nullptr);
     MemoryReserve::sPurgePending = 0;
     MemoryReserve::Maintain();
   }

@@ -6,6 +6,7 @@
 #include "device/process.h"
 #include "device/structured_exceptions.h"
 #include "device/window_messages.h"
+#include "velmar/core/mem_alloc.h"
 #include "velmar/core/strings.h"
 #include "velmar/files/file_system.h"
 #include "velmar/platform/win32/ce/display_rotation.h"
@@ -55,6 +56,8 @@ intptr_t WinMainExceptionHandler(void*) {
 }  // namespace
 
 int WinMainBody(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+  // From here on a refused heap request first gives back the reserve (or purges the caches).
+  MemSetAllocFailureHook(MemoryReserve::OnAllocFailure);
   MemoryReserve::Maintain();  // the first call takes the 512 KB reserve
   for (;;) {
     gRestartPending = 0;
