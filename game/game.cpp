@@ -12,7 +12,7 @@
 #include "velmar/gfx/scene.h"
 #include "velmar/gfx/sprite.h"
 #include "velmar/gfx/sprite_layer.h"
-#include "velmar/platform/win32/ce/display_surface.h"
+#include "velmar/platform/win32/ce/display_binding.h"
 #include "velmar/screen/screen.h"
 #include "velmar/script/sequence_screen.h"
 #include "velmar/sound/sound_manager.h"

@@ -26,7 +26,7 @@
 #include "velmar/files/disk_source.h"
 #include "velmar/files/file_system.h"
 #include "velmar/gfx/gfx_caches.h"
-#include "velmar/platform/win32/ce/display_surface.h"
+#include "velmar/platform/win32/ce/display_binding.h"
 #include "velmar/platform/win32/ce/window_proc.h"
 #include "velmar/screen/screen_manager.h"
 #include "velmar/system/fatal_error.h"
