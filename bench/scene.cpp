@@ -10,11 +10,11 @@
 #include "velmar/gfx/background_layer.h"
 #include "velmar/gfx/dirty_grid.h"
 #include "velmar/gfx/fade_layer.h"
+#include "velmar/gfx/gfx_caches.h"
 #include "velmar/gfx/image.h"
 #include "velmar/gfx/scene.h"
 #include "velmar/gfx/sprite.h"
 #include "velmar/gfx/sprite_layer.h"
-#include "velmar/resource/resource_cache.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "tools/format_writers/bmp_writer.h"
 #include "tools/format_writers/rl_writer.h"
 #include "velmar/files/file_system.h"
+#include "velmar/gfx/gfx_caches.h"
 #include "velmar/gfx/image.h"
 #include "velmar/gfx/sprite_def.h"
-#include "velmar/resource/resource_cache.h"
 
 namespace {
 

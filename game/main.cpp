@@ -5,7 +5,7 @@
 
 #include "device/device_start.h"
 #include "device/headless/headless.h"
-#include "velmar/platform/win32/ce/display_surface.h"
+#include "velmar/platform/win32/ce/display_binding.h"
 #include "velmar/platform/win32/ce/program_main.h"
 
 int main(int argc, char** argv) {

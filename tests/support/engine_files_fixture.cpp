@@ -1,7 +1,7 @@
 #include "tests/support/engine_files_fixture.h"
 
 #include "velmar/files/file_system.h"
-#include "velmar/resource/resource_cache.h"
+#include "velmar/gfx/gfx_caches.h"
 
 bool EngineFilesFixture::Start(const char* gameDirectoryPrefix, MemoryFileSource* source, FileSource* before) {
   Stop();

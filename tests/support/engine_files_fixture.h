@@ -7,7 +7,7 @@
 #include "tests/support/game_directory_fixture.h"
 #include "tests/support/memory_file_source.h"
 #include "velmar/files/file_system.h"
-#include "velmar/resource/resource_cache.h"
+#include "velmar/gfx/gfx_caches.h"
 
 class EngineFilesFixture {
  public:

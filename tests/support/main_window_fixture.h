@@ -3,7 +3,7 @@
 #pragma once
 
 #include "device/window_messages.h"
-#include "velmar/platform/win32/ce/display_surface.h"
+#include "velmar/platform/win32/ce/display_binding.h"
 
 // Registers the class, creates the window and sets gMainWindow; returns it (null on failure).
 HWND OpenMainWindow();

@@ -23,7 +23,7 @@
 #include "tests/tools/asset_fixture.h"
 #include "velmar/gfx/sprite.h"
 #include "velmar/platform/win32/ce/app_shell.h"
-#include "velmar/platform/win32/ce/display_surface.h"
+#include "velmar/platform/win32/ce/display_binding.h"
 #include "velmar/platform/win32/ce/window_proc.h"
 #include "velmar/screen/screen.h"
 #include "velmar/screen/screen_manager.h"

@@ -17,10 +17,10 @@
 #include "velmar/files/file_system.h"
 #include "velmar/files/zip_reader.h"
 #include "velmar/files/zip_source.h"
+#include "velmar/gfx/gfx_caches.h"
 #include "velmar/gfx/image.h"
 #include "velmar/gfx/sprite_def.h"
 #include "velmar/ini/ini_reader.h"
-#include "velmar/resource/resource_cache.h"
 
 // The asset archive as make_assets writes it, built once per test program.
 inline const std::vector<uint8_t>& GeneratedArchive() {

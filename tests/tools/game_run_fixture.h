@@ -13,7 +13,7 @@
 #include "game/minigame/minigame_frame.h"
 #include "tests/tools/asset_fixture.h"
 #include "velmar/files/disk_source.h"
-#include "velmar/platform/win32/ce/display_surface.h"
+#include "velmar/platform/win32/ce/display_binding.h"
 #include "velmar/platform/win32/ce/window_proc.h"
 #include "velmar/screen/screen.h"
 #include "velmar/screen/screen_manager.h"

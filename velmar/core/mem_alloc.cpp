@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "velmar/core/mem_fatal.h"
-#include "velmar/system/memory_reserve.h"
 
 namespace {
 
@@ -42,6 +41,7 @@ uint32_t* gBlockSizes = nullptr;
 uint32_t gBlockCount = 0;
 uint32_t gTableCapacity = 0;
 MemHeapFailHook gFailHook = nullptr;
+MemAllocFailureHook gAllocFailureHook = nullptr;
 
 constexpr uint32_t PayloadSize(int32_t sizeClass) { return 16u * static_cast<uint32_t>(sizeClass + 1); }
 constexpr uint32_t ChunkStride(int32_t sizeClass) { return ChunkHeader + PayloadSize(sizeClass); }
@@ -74,11 +74,17 @@ void* HeapReallocOnce(void* pointer, size_t size) {
   MemFatalNotEnoughMemory(site);
 }
 
-// A system allocation with the failure path: reserve, one retry, then the numbered fatal message.
+// Gives the failure hook its chance to free memory before the retry.
+void OnHeapRefused() {
+  if (gAllocFailureHook != nullptr) gAllocFailureHook();
+}
+
+// A system allocation with the failure path: the failure hook (the reserve), one retry, then the
+// numbered fatal message.
 void* HeapAlloc(size_t size, int32_t site) {
   void* p = HeapAllocOnce(size);
   if (p == nullptr) {
-    MemoryReserve::OnAllocFailure();
+    OnHeapRefused();
     p = HeapAllocOnce(size);
     if (p == nullptr) OutOfMemory(site, static_cast<uint32_t>(size));
   }
@@ -88,7 +94,7 @@ void* HeapAlloc(size_t size, int32_t site) {
 void* HeapRealloc(void* pointer, size_t size, int32_t site) {
   void* p = HeapReallocOnce(pointer, size);
   if (p == nullptr) {
-    MemoryReserve::OnAllocFailure();
+    OnHeapRefused();
     p = HeapReallocOnce(pointer, size);
     if (p == nullptr) OutOfMemory(site, static_cast<uint32_t>(size));
   }
@@ -263,3 +269,5 @@ int32_t MemPoolClassOf(const void* pointer) {
 }
 
 void MemSetHeapFailHook(MemHeapFailHook hook) { gFailHook = hook; }
+
+void MemSetAllocFailureHook(MemAllocFailureHook hook) { gAllocFailureHook = hook; }

@@ -1,9 +1,9 @@
 // The engine's one allocator. Requests under 128 bytes come from eight pools of fixed-size chunks
 // (16, 32, ... 128 bytes of payload); larger ones go to the system heap. A pooled chunk carries a tag
 // word in front of its payload, so a release can tell pooled memory from heap memory and ignores a
-// second release of the same chunk. When the system heap refuses a request, the memory reserve gives
-// memory back and the request is tried once more; a second refusal ends the program with
-// "Not enough memory at <site>". Callers therefore never see a null result (except from MemRealloc
+// second release of the same chunk. When the system heap refuses a request, the failure hook (the
+// memory reserve, installed by the engine's start) gives memory back and the request is tried once
+// more; a second refusal ends the program with "Not enough memory at <site>". Callers therefore never see a null result (except from MemRealloc
 // with size 0, which frees).
 //
 // Every payload is aligned to 16 bytes. Window thread only: no locks.
@@ -55,3 +55,9 @@ int32_t MemPoolClassOf(const void* pointer);
 // A hook that answers true makes that one call fail as if the heap were exhausted. Null removes it.
 typedef bool (*MemHeapFailHook)(uint32_t size);
 void MemSetHeapFailHook(MemHeapFailHook hook);
+
+// Run when the system heap refused a request, before its one retry: whoever can give memory back does
+// so here. The engine's start installs the memory reserve's (MemoryReserve::OnAllocFailure); without a
+// hook the request is simply tried again. Null removes it.
+typedef void (*MemAllocFailureHook)();
+void MemSetAllocFailureHook(MemAllocFailureHook hook);

@@ -5,10 +5,10 @@
 #include "velmar/core/grow_array.h"
 #include "velmar/core/strings.h"
 #include "velmar/files/file_system.h"
+#include "velmar/gfx/gfx_caches.h"
 #include "velmar/gfx/image.h"
 #include "velmar/gfx/sprite.h"
 #include "velmar/ini/ini_reader.h"
-#include "velmar/resource/resource_cache.h"
 #include "velmar/system/fatal_error.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "velmar/files/file_system.h"
-#include "velmar/resource/resource_cache.h"
+#include "velmar/gfx/gfx_caches.h"
 
 int32_t gColorContrast = 128;
 int32_t gColorBrightness = 128;

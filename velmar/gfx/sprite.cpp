@@ -7,10 +7,10 @@
 #include "velmar/core/mem_alloc.h"
 #include "velmar/core/strings.h"
 #include "velmar/gfx/fixed_sin.h"
+#include "velmar/gfx/gfx_caches.h"
 #include "velmar/gfx/image.h"
 #include "velmar/gfx/sprite_def.h"
 #include "velmar/gfx/sprite_layer.h"
-#include "velmar/resource/resource_cache.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "velmar/core/strings.h"
 #include "velmar/files/file_system.h"
+#include "velmar/gfx/gfx_caches.h"
 #include "velmar/gfx/image.h"
-#include "velmar/resource/resource_cache.h"
 #include "velmar/system/fatal_error.h"
 
 IniConstant gSpriteFlagTable[37] = {

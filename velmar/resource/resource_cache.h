@@ -1,17 +1,28 @@
 // Named, reference-counted caches of loaded resources. A file is loaded once per name and load
-// flags and shared by everyone who acquires it; the last release destroys it. The engine keeps two
-// instances: gImageCache for pictures and gSpriteDefCache for sprite descriptions.
+// flags and shared by everyone who acquires it; the last release destroys it. A cache registers a
+// purge with the memory reserve for its lifetime, so that a shortage of memory destroys what nobody
+// references.
+//
+// The cache is a template over the kind of resource it holds; it knows nothing of pictures or sprite
+// descriptions. Beside each kind of resource the folder that defines it declares, before it
+// instantiates the cache with velmar/resource/resource_cache_impl.h:
+//   T* LoadCachedResource(ResourceCache<T>* cache, FileHandle* handle, uint32_t flags);
+//       decodes an open file, or gives null;
+//   void TearDownCachedResource(T* resource);
+//       destroys what the resource holds and runs its destructor; its record stays allocated;
+//   void ForgetCache(ResourceCache<T>* cache);
+//       clears any global that points to a cache being destroyed.
+// The engine's two instances are gImageCache and gSpriteDefCache (velmar/gfx/gfx_caches.h).
 #pragma once
 
 #include <cstdint>
 
 #include "velmar/core/grow_array.h"
 #include "velmar/core/mem_alloc.h"
+#include "velmar/system/memory_reserve.h"
 
 class FileSystem;
 struct FileHandle;
-struct Image;
-struct SpriteDef;
 
 // What the cache knows of one resource; entry i of a cache describes resource i.
 struct CacheEntry : MemObject {
@@ -26,11 +37,21 @@ struct CacheEntry : MemObject {
   CacheEntry& operator=(const CacheEntry&) = delete;
 };
 
-// Destroying a cached resource: an image runs its destructor and is freed; a sprite description
-// first releases its own image to gImageCache. Every resource the caches destroy goes through here,
-// also when a list is cleared.
-void DestroyCachedResource(Image* image);
-void DestroyCachedResource(SpriteDef* def);
+// The records of the last resources the caches destroyed stay allocated (their contents are
+// already destroyed) until later destructions push them out. While a record is held here no new
+// object can be given its address, so a release of that address is for certain a second release of
+// a dead resource: it is ignored instead of destroying freed memory again.
+void QuarantineCachedRecord(void* record);
+bool IsQuarantinedCachedRecord(const void* record);
+
+// Destroying a cached resource: what the resource holds is torn down (a sprite description first
+// releases its own image to gImageCache), and its record is quarantined. Every resource the caches
+// destroy goes through here, also when a list is cleared.
+template <typename T>
+void DestroyCachedResource(T* resource) {
+  TearDownCachedResource(resource);
+  QuarantineCachedRecord(resource);
+}
 
 // Ownership kind of the resource lists.
 struct OwnsCachedResources {
@@ -43,8 +64,10 @@ struct OwnsCachedResources {
 template <typename T>
 class ResourceCache : public MemObject {
  public:
+  // Registers the cache's purge (PurgeUnused) with the memory reserve.
   ResourceCache();
-  // Clears the entries, then the resources (destroying every resource still held).
+  // Withdraws the purge, then clears the entries, then the resources (destroying every resource still
+  // held).
   ~ResourceCache();
   ResourceCache(const ResourceCache&) = delete;
   ResourceCache& operator=(const ResourceCache&) = delete;
@@ -76,19 +99,19 @@ class ResourceCache : public MemObject {
   int32_t keep;
 
  private:
+  static void RunPurge(void* cache);
   int32_t IndexOf(const T* resource) const;
   void RemoveAndDestroy(int32_t index);
+
+  MemoryPurge purge_;
 };
 
-typedef ResourceCache<Image> ImageCache;
-typedef ResourceCache<SpriteDef> SpriteDefCache;
-
-// Created by EngineStartup, destroyed by EngineShutdown; null outside a run (a cache that is
-// destroyed clears the global that points to it).
-extern ImageCache* gImageCache;
-extern SpriteDefCache* gSpriteDefCache;
-
-// Above 0 while a cache changes its lists. An allocation failure meanwhile must not purge at once
-// (the purge would remove entries under the operation that is adding one); it leaves the purge to
-// MemoryReserve::Maintain.
-extern int32_t gResourceCacheBusy;
+// Holds the memory reserve's purges for a scope: while a cache changes its lists, an allocation failure
+// must not purge at once (the purge would remove entries under the operation that is adding one); it
+// leaves the purge to MemoryReserve::Maintain.
+struct CachePurgeHold {
+  CachePurgeHold() { MemoryReserve::HoldPurges(); }
+  ~CachePurgeHold() { MemoryReserve::ResumePurges(); }
+  CachePurgeHold(const CachePurgeHold&) = delete;
+  CachePurgeHold& operator=(const CachePurgeHold&) = delete;
+};

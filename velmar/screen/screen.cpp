@@ -1,7 +1,7 @@
 #include "velmar/screen/screen.h"
 
 #include "velmar/gfx/scene.h"
-#include "velmar/screen/back_buffer.h"
+#include "velmar/screen/display_surface.h"
 
 Screen::Screen(DisplaySurface* displaySurface, const char* screenName)
     : updatePeriod(100),

@@ -3,7 +3,7 @@
 #include "device/time_services.h"
 #include "velmar/core/strings.h"
 #include "velmar/gfx/scene.h"
-#include "velmar/screen/back_buffer.h"
+#include "velmar/screen/display_surface.h"
 #include "velmar/screen/screen.h"
 
 Screen* gCurrentScreen = nullptr;

@@ -6,7 +6,7 @@
 #include "velmar/gfx/scene.h"
 #include "velmar/gfx/sprite.h"
 #include "velmar/gfx/sprite_layer.h"
-#include "velmar/screen/back_buffer.h"
+#include "velmar/screen/display_surface.h"
 #include "velmar/screen/screen_manager.h"
 #include "velmar/sound/sound_manager.h"
 #include "velmar/system/quit_request.h"

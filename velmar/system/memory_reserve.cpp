@@ -2,11 +2,36 @@
 
 #include <cstdlib>
 
-#include "velmar/resource/resource_cache.h"
 #include "velmar/system/game_hooks.h"
 
 void* MemoryReserve::sBlock = nullptr;
 int32_t MemoryReserve::sPurgePending = 0;
+MemoryPurge* MemoryReserve::sPurges = nullptr;
+int32_t MemoryReserve::sPurgeHold = 0;
+
+void MemoryReserve::AddPurge(MemoryPurge* purge) {
+  for (MemoryPurge* p = sPurges; p != nullptr; p = p->next) {
+    if (p == purge) return;
+  }
+  purge->next = sPurges;
+  sPurges = purge;
+}
+
+void MemoryReserve::RemovePurge(MemoryPurge* purge) {
+  for (MemoryPurge** link = &sPurges; *link != nullptr; link = &(*link)->next) {
+    if (*link == purge) {
+      *link = purge->next;
+      purge->next = nullptr;
+      return;
+    }
+  }
+}
+
+// Runs every registered purge, newest first; false when none is registered.
+bool MemoryReserve::RunPurges() {
+  for (MemoryPurge* p = sPurges; p != nullptr; p = p->next) p->run(p->owner);
+  return sPurges != nullptr;
+}
 
 void MemoryReserve::OnAllocFailure() {
   sPurgePending = 1;
@@ -18,26 +43,15 @@ void MemoryReserve::OnAllocFailure() {
   }
   // A cache in the middle of changing its lists is not purged under its feet; the purge stays
   // pending for Maintain.
-  if (gResourceCacheBusy > 0) return;
-  // Descriptions first: destroying one releases its picture to the image cache.
-  if (gSpriteDefCache != nullptr) gSpriteDefCache->PurgeUnused();
-  if (gImageCache != nullptr) gImageCache->PurgeUnused();
+  if (ArePurgesHeld()) return;
+  RunPurges();
 }
 
 void MemoryReserve::Maintain() {
   if (sPurgePending != 0) {
-    // Only caches that exist are purged: after EngineShutdown (and before the next EngineStartup)
-    // there is nothing to purge and no game to tell.
-    bool purged = false;
-    if (gSpriteDefCache != nullptr) {
-      gSpriteDefCache->PurgeUnused();
-      purged = true;
-    }
-    if (gImageCache != nullptr) {
-      gImageCache->PurgeUnused();
-      purged = true;
-    }
-    if (purged) GameOnCachePurge();
+    // Only registered purges run: after EngineShutdown (and before the next EngineStartup) no cache
+    // exists, so there is nothing to purge and no game to tell.
+    if (RunPurges()) GameOnCachePurge();
     sPurgePending = 0;
   }
   if (sBlock == nullptr) sBlock = std::malloc(ReserveSize);

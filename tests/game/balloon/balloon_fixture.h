@@ -16,10 +16,10 @@
 #include "tools/format_writers/spr_writer.h"
 #include "velmar/files/file_system.h"
 #include "velmar/gfx/font.h"
+#include "velmar/gfx/gfx_caches.h"
 #include "velmar/gfx/scene.h"
 #include "velmar/gfx/sprite.h"
 #include "velmar/gfx/sprite_layer.h"
-#include "velmar/resource/resource_cache.h"
 
 // Balloons are 20 x 30 with their first BalloonClearColumns columns magenta (transparent).
 constexpr int32_t BalloonW = 20;

@@ -25,9 +25,9 @@
 #include "velmar/core/types.h"
 #include "velmar/files/disk_source.h"
 #include "velmar/files/file_system.h"
-#include "velmar/platform/win32/ce/display_surface.h"
+#include "velmar/gfx/gfx_caches.h"
+#include "velmar/platform/win32/ce/display_binding.h"
 #include "velmar/platform/win32/ce/window_proc.h"
-#include "velmar/resource/resource_cache.h"
 #include "velmar/screen/screen_manager.h"
 #include "velmar/system/fatal_error.h"
 

@@ -15,10 +15,10 @@
 #include "tools/format_writers/bmp_writer.h"
 #include "tools/format_writers/spr_writer.h"
 #include "velmar/files/file_system.h"
+#include "velmar/gfx/gfx_caches.h"
 #include "velmar/gfx/image.h"
 #include "velmar/gfx/sprite.h"
 #include "velmar/gfx/sprite_def.h"
-#include "velmar/resource/resource_cache.h"
 
 class EffectsTest : public ::testing::Test {
  protected:

@@ -16,10 +16,10 @@
 #include "tools/format_writers/bmp_writer.h"
 #include "tools/format_writers/spr_writer.h"
 #include "velmar/files/file_system.h"
+#include "velmar/gfx/gfx_caches.h"
 #include "velmar/gfx/scene.h"
 #include "velmar/gfx/sprite.h"
 #include "velmar/gfx/sprite_layer.h"
-#include "velmar/resource/resource_cache.h"
 
 // Item strip: 30 x 20 frames, kinds 0..2 good and 3..5 their garbage forms.
 constexpr int32_t ItemW = 30;

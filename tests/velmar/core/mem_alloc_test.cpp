@@ -27,13 +27,19 @@ bool FailSome(uint32_t) {
 }
 bool FailAll(uint32_t) { return true; }
 
+// Refuses heap calls through `hook`, with the memory reserve as the allocator's failure hook, as the
+// engine's start installs it.
 struct HeapHookGuard {
   explicit HeapHookGuard(MemHeapFailHook hook, int failures = 0) {
     gFailuresLeft = failures;
     gHeapCalls = 0;
     MemSetHeapFailHook(hook);
+    MemSetAllocFailureHook(MemoryReserve::OnAllocFailure);
   }
-  ~HeapHookGuard() { MemSetHeapFailHook(nullptr); }
+  ~HeapHookGuard() {
+    MemSetHeapFailHook(nullptr);
+    MemSetAllocFailureHook(nullptr);
+  }
 };
 
 bool Aligned16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15u) == 0; }
@@ -233,6 +239,53 @@ TEST(MemAllocFailure, HeapReallocRetriesOnce) {
   EXPECT_EQ(static_cast<uint8_t*>(p)[299], 0x5A);
   MemFree(p);
   MemoryReserve::Maintain();
+}
+
+// The failure hook runs once per refused request, between the refusal and the one retry, and only then.
+// Without a hook the request is retried as it is: the allocator itself knows nothing of the reserve.
+int gHookCalls = 0;
+int gHeapCallsAtHook = 0;
+void CountingFailureHook() {
+  ++gHookCalls;
+  gHeapCallsAtHook = gHeapCalls;
+}
+
+TEST(MemAllocFailure, FailureHookRunsBetweenTheRefusalAndTheRetry) {
+  MemoryReserve::Maintain();
+  ASSERT_TRUE(MemoryReserve::IsHeld());
+  struct Case {
+    bool realloc;
+    int failures;
+  } cases[] = {{false, 0}, {false, 1}, {true, 0}, {true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.realloc ? "realloc" : "alloc") << ", " << c.failures << " refusal");
+    void* p = c.realloc ? MemAlloc(300) : nullptr;
+    gHookCalls = 0;
+    gHeapCallsAtHook = 0;
+    {
+      HeapHookGuard guard(FailSome, c.failures);
+      MemSetAllocFailureHook(CountingFailureHook);
+      p = c.realloc ? MemRealloc(p, 3000) : MemAlloc(4096);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(gHeapCalls, 1 + c.failures);
+    }
+    EXPECT_EQ(gHookCalls, c.failures);
+    if (c.failures > 0) {
+      EXPECT_EQ(gHeapCallsAtHook, 1) << "the hook runs after the refusal, before the retry";
+    }
+    MemFree(p);
+  }
+  // No hook: the retry alone, and the reserve stays where it is.
+  {
+    HeapHookGuard guard(FailSome, 1);
+    MemSetAllocFailureHook(nullptr);
+    void* p = MemAlloc(4096);
+    EXPECT_NE(p, nullptr);
+    EXPECT_EQ(gHeapCalls, 2);
+    MemFree(p);
+  }
+  EXPECT_TRUE(MemoryReserve::IsHeld());
+  EXPECT_FALSE(MemoryReserve::IsPurgePending());
 }
 
 // Runs the allocation that fails at `site` with every heap call refused.

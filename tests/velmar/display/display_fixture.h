@@ -11,7 +11,7 @@
 #include "tests/support/main_window_fixture.h"
 #include "velmar/core/types.h"
 #include "velmar/gfx/dirty_grid.h"
-#include "velmar/platform/win32/ce/display_surface.h"
+#include "velmar/platform/win32/ce/display_binding.h"
 #include "velmar/platform/win32/ce/window_proc.h"
 #include "velmar/screen/screen_manager.h"
 #include "velmar/system/fatal_error.h"

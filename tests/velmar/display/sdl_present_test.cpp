@@ -12,7 +12,7 @@
 #include "device/window_messages.h"
 #include "tests/support/main_window_fixture.h"
 #include "velmar/gfx/dirty_grid.h"
-#include "velmar/platform/win32/ce/display_surface.h"
+#include "velmar/platform/win32/ce/display_binding.h"
 #include "velmar/screen/screen_manager.h"
 #include "velmar/system/fatal_error.h"
 

@@ -13,9 +13,9 @@
 #include "tools/format_writers/rl_writer.h"
 #include "velmar/files/file_system.h"
 #include "velmar/gfx/font.h"
+#include "velmar/gfx/gfx_caches.h"
 #include "velmar/gfx/image.h"
 #include "velmar/gfx/sprite.h"
-#include "velmar/resource/resource_cache.h"
 
 namespace {
 

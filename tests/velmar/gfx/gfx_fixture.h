@@ -10,10 +10,10 @@
 
 #include "velmar/core/mem_alloc.h"
 #include "velmar/gfx/draw_target.h"
+#include "velmar/gfx/gfx_caches.h"
 #include "velmar/gfx/image.h"
 #include "velmar/gfx/sprite.h"
 #include "velmar/gfx/sprite_def.h"
-#include "velmar/resource/resource_cache.h"
 
 struct AnimSpec {
   const char* name;

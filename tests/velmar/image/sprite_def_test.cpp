@@ -14,8 +14,8 @@
 #include "tools/format_writers/rl_writer.h"
 #include "tools/format_writers/spr_writer.h"
 #include "velmar/files/file_system.h"
+#include "velmar/gfx/gfx_caches.h"
 #include "velmar/gfx/image.h"
-#include "velmar/resource/resource_cache.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "device/headless/headless.h"
 #include "velmar/core/types.h"
-#include "velmar/platform/win32/ce/display_surface.h"
+#include "velmar/platform/win32/ce/display_binding.h"
 #include "velmar/platform/win32/ce/input_translation.h"
 #include "velmar/platform/win32/ce/key_map.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "velmar/core/types.h"
-#include "velmar/platform/win32/ce/display_surface.h"
+#include "velmar/platform/win32/ce/display_binding.h"
 #include "velmar/platform/win32/ce/input_translation.h"
 
 namespace {

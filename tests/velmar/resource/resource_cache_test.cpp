@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "velmar/gfx/gfx_caches.h"
 #include "device/headless/headless.h"
 #include "tests/support/memory_file_source.h"
 #include "tests/velmar/system/game_directory.h"

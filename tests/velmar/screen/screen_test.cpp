@@ -10,7 +10,7 @@
 #include "velmar/screen/screen.h"
 #include "velmar/screen/screen_manager.h"
 #include "tests/support/main_window_fixture.h"
-#include "velmar/platform/win32/ce/display_surface.h"
+#include "velmar/platform/win32/ce/display_binding.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "tools/format_writers/font_writer.h"
 #include "tools/format_writers/spr_writer.h"
 #include "velmar/files/file_system.h"
-#include "velmar/resource/resource_cache.h"
+#include "velmar/gfx/gfx_caches.h"
 #include "velmar/system/fatal_error.h"
 
 class ScriptTest : public ::testing::Test {

@@ -14,7 +14,7 @@
 #include "velmar/gfx/scene.h"
 #include "velmar/gfx/sprite.h"
 #include "velmar/gfx/sprite_layer.h"
-#include "velmar/platform/win32/ce/display_surface.h"
+#include "velmar/platform/win32/ce/display_binding.h"
 #include "velmar/screen/screen.h"
 #include "velmar/screen/screen_manager.h"
 #include "velmar/script/sequence_screen.h"

@@ -18,7 +18,7 @@
 #include "tools/format_writers/spr_writer.h"
 #include "velmar/files/file_system.h"
 #include "velmar/platform/win32/ce/app_shell.h"
-#include "velmar/platform/win32/ce/display_surface.h"
+#include "velmar/platform/win32/ce/display_binding.h"
 #include "velmar/platform/win32/ce/power_watcher.h"
 #include "velmar/screen/screen.h"
 #include "velmar/screen/screen_manager.h"

@@ -15,12 +15,15 @@
 #include "device/window_messages.h"
 #include "tests/velmar/shell/app_shell_fixture.h"
 #include "tests/velmar/shell/shell_fixture.h"
+#include "velmar/core/mem_alloc.h"
 #include "velmar/files/file_system.h"
+#include "velmar/gfx/gfx_caches.h"
+#include "velmar/gfx/image.h"
 #include "velmar/gfx/scene.h"
+#include "velmar/gfx/sprite_def.h"
 #include "velmar/platform/win32/ce/app_shell.h"
 #include "velmar/platform/win32/ce/power_watcher.h"
 #include "velmar/platform/win32/ce/window_proc.h"
-#include "velmar/resource/resource_cache.h"
 #include "velmar/system/fatal_error.h"
 #include "velmar/system/memory_reserve.h"
 
@@ -455,6 +458,65 @@ TEST_F(AppShellTest, RestartCommandsRunTheWholeProgramAgainInTheSameProcess) {
     EXPECT_NE(reserveBefore, nullptr);
     EXPECT_EQ(reserveAfter, reserveBefore);  // no second reserve
   }
+}
+
+// The program's start wires the memory reserve in: a heap refusal during the run gives back the reserve
+// (the request's retry succeeds) and leaves the caches alone; the window procedure's next message runs the
+// deferred purge, descriptions before pictures, and takes the reserve again.
+uint32_t sRefusedSize = 0;
+bool RefuseOnce(uint32_t size) {
+  if (sRefusedSize == 0 || size != sRefusedSize) return false;
+  sRefusedSize = 0;
+  return true;
+}
+
+TEST_F(AppShellTest, HeapRefusalDuringTheRunFreesTheReserveAndTheNextMessagePurgesTheCaches) {
+  uint32_t t0 = HeadlessTime();
+  bool heldBefore = false, heldAfterRefusal = true, pendingAfterRefusal = false, heldLater = false;
+  int32_t defsAfterRefusal = -1, imagesAfterRefusal = -1, defsLater = -1, imagesLater = -1;
+  Image* used = nullptr;
+  Image* leftInCache = nullptr;
+  HeadlessScriptCall(t0 + 300, [&] {
+    heldBefore = MemoryReserve::IsHeld();
+    // A description nobody uses holding the only reference of its picture, and a picture still in use.
+    Image* picture = new Image;
+    gImageCache->resources.Add(picture);
+    gImageCache->entries.Add(new CacheEntry(MemWStrDup(u"hero.bmp"), 0, 1));
+    SpriteDef* def = new SpriteDef;
+    def->image = picture;
+    gSpriteDefCache->resources.Add(def);
+    gSpriteDefCache->entries.Add(new CacheEntry(MemWStrDup(u"hero.spr"), 0, 0));
+    used = new Image;
+    gImageCache->resources.Add(used);
+    gImageCache->entries.Add(new CacheEntry(MemWStrDup(u"used.bmp"), 0, 1));
+    sRefusedSize = 6000;
+    MemSetHeapFailHook(RefuseOnce);
+    void* block = MemAlloc(6000);
+    MemSetHeapFailHook(nullptr);
+    EXPECT_NE(block, nullptr);
+    EXPECT_EQ(sRefusedSize, 0u) << "the request never reached the heap";
+    MemFree(block);
+    heldAfterRefusal = MemoryReserve::IsHeld();
+    pendingAfterRefusal = MemoryReserve::IsPurgePending();
+    defsAfterRefusal = gSpriteDefCache->resources.count;
+    imagesAfterRefusal = gImageCache->resources.count;
+  });
+  HeadlessScriptCall(t0 + 400, [&] {
+    heldLater = MemoryReserve::IsHeld() && !MemoryReserve::IsPurgePending();
+    defsLater = gSpriteDefCache->resources.count;
+    imagesLater = gImageCache->resources.count;
+    leftInCache = imagesLater == 1 ? gImageCache->resources.data[0] : nullptr;
+  });
+  EXPECT_EQ(Run(t0 + 1000), 0);
+  EXPECT_TRUE(heldBefore);
+  EXPECT_FALSE(heldAfterRefusal) << "the first refusal gives back the reserve";
+  EXPECT_TRUE(pendingAfterRefusal);
+  EXPECT_EQ(defsAfterRefusal, 1) << "and leaves the caches for later";
+  EXPECT_EQ(imagesAfterRefusal, 2);
+  EXPECT_TRUE(heldLater);
+  EXPECT_EQ(defsLater, 0);
+  EXPECT_EQ(imagesLater, 1) << "the description's picture goes with it; the picture in use stays";
+  EXPECT_EQ(leftInCache, used);
 }
 
 TEST_F(AppShellTest, SecondInstanceBringsTheFirstToTheFrontAndCreatesNothing) {

@@ -1,9 +1,9 @@
 #include "tests/velmar/shell/shell_fixture.h"
 
 #include "velmar/files/file_system.h"
+#include "velmar/gfx/gfx_caches.h"
 #include "velmar/platform/win32/ce/app_shell.h"
-#include "velmar/platform/win32/ce/display_surface.h"
-#include "velmar/resource/resource_cache.h"
+#include "velmar/platform/win32/ce/display_binding.h"
 #include "velmar/system/fatal_error.h"
 #include "velmar/system/game_hooks.h"
 #include "velmar/system/memory_reserve.h"

@@ -11,7 +11,7 @@
 #include "tests/velmar/shell/app_shell_fixture.h"
 #include "tests/velmar/shell/shell_fixture.h"
 #include "velmar/gfx/scene.h"
-#include "velmar/platform/win32/ce/display_surface.h"
+#include "velmar/platform/win32/ce/display_binding.h"
 
 namespace {
 

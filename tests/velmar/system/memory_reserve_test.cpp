@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "device/headless/headless.h"
 #include "tests/velmar/system/game_hooks.h"
 #include "velmar/core/mem_alloc.h"
+#include "velmar/gfx/gfx_caches.h"
 #include "velmar/gfx/image.h"
 #include "velmar/gfx/sprite_def.h"
-#include "velmar/resource/resource_cache.h"
 
 namespace {
 
@@ -35,6 +37,7 @@ class MemoryReserveTest : public ::testing::Test {
   void SetUp() override {
     HeadlessReset();
     MemSetHeapFailHook(FailOnce);
+    MemSetAllocFailureHook(MemoryReserve::OnAllocFailure);  // as the engine's start installs it
     MemoryReserve::sPurgePending = 0;
     MemoryReserve::Maintain();
     ASSERT_TRUE(MemoryReserve::IsHeld());
@@ -48,6 +51,7 @@ class MemoryReserveTest : public ::testing::Test {
     delete gSpriteDefCache;
     delete gImageCache;
     MemSetHeapFailHook(nullptr);
+    MemSetAllocFailureHook(nullptr);
     MemoryReserve::sPurgePending = 0;
     MemoryReserve::Maintain();
   }
@@ -138,7 +142,7 @@ TEST_F(MemoryReserveTest, FailureWhileACacheChangesItsListsWaitsForMaintain) {
   EXPECT_EQ(gImageCache->resources.data[0], kept);
   EXPECT_EQ(gImageCache->resources.data[19], added);
   EXPECT_EQ(gImageCache->entries.data[19]->refCount, 1);
-  EXPECT_EQ(gResourceCacheBusy, 0);
+  EXPECT_FALSE(MemoryReserve::ArePurgesHeld());
 
   MemoryReserve::Maintain();
   EXPECT_EQ(gImageCache->resources.count, 19);
@@ -164,6 +168,58 @@ TEST_F(MemoryReserveTest, PurgeLeftPendingAcrossShutdownTouchesNoFreedCache) {
   MemFree(RefusedOnce(4096));
   MemFree(RefusedOnce(4096));
   EXPECT_TRUE(MemoryReserve::IsPurgePending());
+}
+
+// Purges registered besides the fixture's two caches (which are empty here), each noting its name.
+std::string sPurgeLog;
+void NotePurge(void* owner) { sPurgeLog += static_cast<const char*>(owner); }
+
+TEST_F(MemoryReserveTest, PurgesRunNewestFirstAndOnlyWhileRegistered) {
+  sPurgeLog.clear();
+  MemoryPurge a = {NotePurge, const_cast<char*>("a"), nullptr};
+  MemoryPurge b = {NotePurge, const_cast<char*>("b"), nullptr};
+  MemoryPurge c = {NotePurge, const_cast<char*>("c"), nullptr};
+  MemoryReserve::AddPurge(&a);
+  MemoryReserve::AddPurge(&b);
+  MemoryReserve::AddPurge(&c);
+  MemFree(RefusedOnce(4096));
+  EXPECT_EQ(sPurgeLog, "") << "the first failure only gives back the reserve";
+  MemoryReserve::Maintain();
+  EXPECT_EQ(sPurgeLog, "cba");
+  EXPECT_EQ(gCachePurgeHookCalls, 1);
+
+  sPurgeLog.clear();
+  MemoryReserve::RemovePurge(&b);
+  MemoryReserve::RemovePurge(&b);  // no longer registered: ignored
+  MemoryReserve::RemovePurge(nullptr);
+  MemoryReserve::AddPurge(&a);  // registered already: still runs once, in its place
+  MemFree(RefusedOnce(4096));
+  MemFree(RefusedOnce(4096));  // no reserve left: the purges run at once
+  EXPECT_EQ(sPurgeLog, "ca");
+  MemoryReserve::RemovePurge(&c);
+  MemoryReserve::RemovePurge(&a);
+  MemoryReserve::Maintain();
+  EXPECT_EQ(sPurgeLog, "ca");
+  EXPECT_EQ(gCachePurgeHookCalls, 2) << "the two caches still purged";
+}
+
+TEST_F(MemoryReserveTest, HeldPurgesNestAndLeaveTheFailureToMaintain) {
+  sPurgeLog.clear();
+  MemoryPurge a = {NotePurge, const_cast<char*>("a"), nullptr};
+  MemoryReserve::AddPurge(&a);
+  MemFree(RefusedOnce(4096));  // the reserve is gone: a further failure purges at once unless held
+  MemoryReserve::HoldPurges();
+  MemoryReserve::HoldPurges();
+  MemFree(RefusedOnce(4096));
+  MemoryReserve::ResumePurges();
+  MemFree(RefusedOnce(4096));
+  EXPECT_EQ(sPurgeLog, "") << "held twice, resumed once: still held";
+  MemoryReserve::ResumePurges();
+  EXPECT_FALSE(MemoryReserve::ArePurgesHeld());
+  EXPECT_TRUE(MemoryReserve::IsPurgePending());
+  MemFree(RefusedOnce(4096));
+  EXPECT_EQ(sPurgeLog, "a");
+  MemoryReserve::RemovePurge(&a);
 }
 
 TEST_F(MemoryReserveTest, ReleaseFreesTheReserveAndMaintainTakesItAgain) {

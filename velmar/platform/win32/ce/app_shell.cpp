@@ -6,13 +6,14 @@
 #include "device/process.h"
 #include "device/structured_exceptions.h"
 #include "device/window_messages.h"
+#include "velmar/core/mem_alloc.h"
 #include "velmar/core/strings.h"
 #include "velmar/files/file_system.h"
+#include "velmar/gfx/gfx_caches.h"
 #include "velmar/platform/win32/ce/display_rotation.h"
 #include "velmar/platform/win32/ce/input_translation.h"
 #include "velmar/platform/win32/ce/power_watcher.h"
 #include "velmar/platform/win32/ce/window_proc.h"
-#include "velmar/resource/resource_cache.h"
 #include "velmar/screen/screen_manager.h"
 #include "velmar/system/crash_report.h"
 #include "velmar/system/fatal_error.h"
@@ -55,6 +56,8 @@ intptr_t WinMainExceptionHandler(void*) {
 }  // namespace
 
 int WinMainBody(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+  // From here on a refused heap request first gives back the reserve (or purges the caches).
+  MemSetAllocFailureHook(MemoryReserve::OnAllocFailure);
   MemoryReserve::Maintain();  // the first call takes the 512 KB reserve
   for (;;) {
     gRestartPending = 0;
@@ -126,6 +129,8 @@ int MyWinMain(HINSTANCE instance, HINSTANCE previousInstance, LPWSTR commandLine
 
 int32_t EngineStartup() {
   gFileSystem = new FileSystem();
+  // Pictures first: a shortage of memory purges the caches newest first, the descriptions (which hold
+  // pictures) before the pictures.
   gImageCache = new ImageCache();
   gImageCache->fileSystem = gFileSystem;
   gImageCache->keep = 0;

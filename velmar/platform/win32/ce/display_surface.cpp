@@ -1,5 +1,5 @@
 // Opening the display surface: how frames reach this device, decided once per run.
-#include "velmar/platform/win32/ce/display_surface.h"
+#include "velmar/platform/win32/ce/display_binding.h"
 
 #include <cstring>
 

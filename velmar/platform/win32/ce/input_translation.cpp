@@ -8,7 +8,7 @@
 #include "device/time_services.h"
 #include "device/window_messages.h"
 #include "velmar/core/types.h"
-#include "velmar/platform/win32/ce/display_surface.h"
+#include "velmar/platform/win32/ce/display_binding.h"
 #include "velmar/platform/win32/ce/key_map.h"
 
 int32_t gDeviceQuirk = 0;

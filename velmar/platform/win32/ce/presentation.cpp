@@ -13,7 +13,7 @@
 #include "device/structured_exceptions.h"
 #include "velmar/core/wide_lanes.h"
 #include "velmar/gfx/dirty_grid.h"
-#include "velmar/platform/win32/ce/display_surface.h"
+#include "velmar/platform/win32/ce/display_binding.h"
 #include "velmar/system/fatal_error.h"
 
 namespace {

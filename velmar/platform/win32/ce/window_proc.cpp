@@ -15,7 +15,7 @@
 #include "velmar/files/file_system.h"
 #include "velmar/gfx/scene.h"
 #include "velmar/platform/win32/ce/app_shell.h"
-#include "velmar/platform/win32/ce/display_surface.h"
+#include "velmar/platform/win32/ce/display_binding.h"
 #include "velmar/platform/win32/ce/input_translation.h"
 #include "velmar/platform/win32/ce/key_map.h"
 #include "velmar/platform/win32/ce/power_watcher.h"

@@ -1,5 +1,7 @@
-// The back buffer the screens draw into and hand to the presenter: the display surface as screens and
-// scripts see it. The handheld binding opens, presents and closes it (platform/win32/ce/display_surface.h).
+// The display surface: the one back buffer of the program (320 x 240 RGB565) that the screens draw
+// into and hand to the presenter. The handheld binding defines its operations (opening, closing and the
+// full redraw in velmar/platform/win32/ce/display_surface.cpp, Present in presentation.cpp) and keeps
+// the state they leave, how frames reach the device, in velmar/platform/win32/ce/display_binding.h.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,9 @@
-// The one back buffer of the program (320 x 240 RGB565) and its binding to the device's frame buffer.
-// Opening the surface decides once per run how frames reach the screen: through GAPI, through the raw frame
-// buffer of a VGA device, or through the fixed geometry of two models; it also detects square screens and a
-// screen of twice the back buffer's size. The presenter (presentation.h) and the input translation read the
-// state it leaves in the globals below.
+// The display surface's binding to the device's frame buffer (the surface itself, the one back buffer
+// of the program, is velmar/screen/display_surface.h). Opening the surface decides once per run how
+// frames reach the screen: through GAPI, through the raw frame buffer of a VGA device, or through the
+// fixed geometry of two models; it also detects square screens and a screen of twice the back buffer's
+// size. The presenter (presentation.h) and the input translation read the state it leaves in the
+// globals below.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include "device/device_facts.h"
 #include "device/gapi.h"
 #include "velmar/core/types.h"
-#include "velmar/screen/back_buffer.h"
+#include "velmar/screen/display_surface.h"
 
 // Allocates a surface opened with (OrientationCounterClockwise, 320, 240).
 DisplaySurface* CreateDisplaySurface();
