@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,34 @@ int LineInk(Font& font) {
   std::vector<std::pair<int, int>> bands = InkBands(FrameOf(sprite));
   delete sprite;
   return bands.size() == 1 ? bands[0].second - bands[0].first + 1 : 0;
+}
+
+// Relative luminance of a colour (sRGB channels made linear, weighted as the eye sees them), and the
+// contrast ratio of two colours: 1 for equal colours up to 21 for black on white.
+double Luminance(int32_t c) {
+  double sum = 0;
+  const double weights[3] = {0.0722, 0.7152, 0.2126};  // blue, green, red (low byte first)
+  for (int i = 0; i < 3; ++i) {
+    double v = ((c >> (8 * i)) & 0xFF) / 255.0;
+    v = v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    sum += weights[i] * v;
+  }
+  return sum;
+}
+double Contrast(int32_t a, int32_t b) {
+  double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour that most pixels of the list have (-1 for an empty list).
+int32_t MostCommon(const std::vector<int32_t>& colours) {
+  std::map<int32_t, int> counts;
+  for (int32_t c : colours) ++counts[c];
+  int32_t best = -1;
+  int most = 0;
+  for (auto [c, n] : counts)
+    if (n > most) best = c, most = n;
+  return best;
 }
 
 bool IsUiFile(const std::string& name) {
@@ -234,6 +263,78 @@ TEST_F(AssetReadabilityTest, NothingBehindAPageTextCollidesWithIt) {
     }
   });
   EXPECT_GE(checked, 30);
+}
+
+// The week's rating stamp lands on the level picture of its rating (stamp frame 4 - rating: 0 lazy .. 3
+// leader). Its word is the most common colour of the stamp's middle that stands out from the most common
+// one there; every pixel that touches the word, whatever drew it (the stamp or the picture through it),
+// must be 4.5 times lighter or darker than the word.
+TEST_F(AssetReadabilityTest, RatingStampWordContrastsWithWhatIsBehindIt) {
+  IniReader layout;
+  ASSERT_EQ(layout.Load("level/layout.ini"), 1);
+  ASSERT_EQ(layout.SelectSection("LAYOUT"), 1);
+  char file[256];
+  layout.GetString(0, "stamp", 0, file);
+  const int stampX = layout.GetInt(0, "stamp", 1), stampY = layout.GetInt(0, "stamp", 2);
+  SpriteDef* stamps = AcquireDef(file);
+  ASSERT_NE(stamps, nullptr) << file;
+  ASSERT_EQ(FrameCount(stamps), 4);
+  const char* names[5] = {"", "leader", "senior", "junior", "lazy"};
+  for (int rating = 1; rating <= 4; ++rating) {
+    SCOPED_TRACE(names[rating]);
+    // The page's pictures (not its texts) as the stamp's ground.
+    std::vector<int32_t> shown(SceneW * SceneH, -1);
+    Scene scene;
+    scene.SetSize(SceneW, SceneH);
+    UiPageManager pages;
+    std::string ui = "level/ui" + std::to_string(rating) + ".ini";
+    pages.Load(ui.c_str(), &scene, 1);
+    ASSERT_FALSE(pages.pages.count == 0) << ui;
+    for (UiElement* e : pages.pages[0]->elements) {
+      if (e->kind == UiKindText || e->sprite == nullptr) continue;
+      Picture p = FrameOf(e->sprite);
+      for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+          int sx = e->sprite->x + x, sy = e->sprite->y + y;
+          if (p.Opaque(x, y) && sx >= 0 && sy >= 0 && sx < SceneW && sy < SceneH) shown[sy * SceneW + sx] = p.At(x, y);
+        }
+    }
+    pages.Unload();
+    Picture stamp = DefFrame(stamps, 4 - rating);
+    Picture seen = stamp;
+    for (int y = 0; y < stamp.h; ++y)
+      for (int x = 0; x < stamp.w; ++x) {
+        int sx = stampX + x, sy = stampY + y;
+        ASSERT_TRUE(sx >= 0 && sy >= 0 && sx < SceneW && sy < SceneH) << "the stamp leaves the screen";
+        if (!stamp.Opaque(x, y)) seen.pixels[y * seen.w + x] = shown[sy * SceneW + sx];
+      }
+    std::vector<int32_t> middle;
+    const int inset = 10;
+    for (int y = inset; y < seen.h - inset; ++y)
+      for (int x = inset; x < seen.w - inset; ++x) middle.push_back(seen.At(x, y));
+    const int32_t ground = MostCommon(middle);
+    std::vector<int32_t> standing;
+    for (int32_t c : middle)
+      if (Distance(c, ground) > 60) standing.push_back(c);
+    const int32_t word = MostCommon(standing);
+    ASSERT_GE(word, 0) << "no word on the stamp";
+    EXPECT_GE(std::count(middle.begin(), middle.end(), word), 60) << "too little of the word";
+    double lowest = 21;
+    int lowX = 0, lowY = 0;
+    for (int y = 0; y < seen.h; ++y)
+      for (int x = 0; x < seen.w; ++x) {
+        if (seen.At(x, y) != word) continue;
+        const int around[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& d : around) {
+          int32_t next = seen.At(x + d[0], y + d[1]);
+          if (next < 0 || Distance(next, word) <= 60) continue;
+          double ratio = Contrast(word, next);
+          if (ratio < lowest) lowest = ratio, lowX = x + d[0], lowY = y + d[1];
+        }
+      }
+    EXPECT_GE(lowest, 4.5) << "the word against the pixel at " << lowX << "," << lowY << " of the stamp";
+  }
+  ReleaseDef(stamps);
 }
 
 TEST_F(AssetReadabilityTest, PuzzleTilesHaveDetailAndNoTwoOfAPictureAreAlike) {
