@@ -12,6 +12,7 @@
 
 #include "game/picker/picker_screen.h"
 #include "tests/tools/asset_fixture.h"
+#include "tools/assets/asset_parts.h"
 #include "velmar/gfx/font.h"
 #include "velmar/gfx/scene.h"
 #include "velmar/gfx/sprite.h"
@@ -384,6 +385,78 @@ TEST_F(AssetReadabilityTest, PuzzleTilesHaveDetailAndNoTwoOfAPictureAreAlike) {
     }
   }
   EXPECT_GE(pictures, 10);
+}
+
+// Each puzzle picture is a scene with its details (a window, a buoy, a jar) placed once each: no detail
+// touches or covers another (one pixel of room around each), none is a copy of another, and the picture
+// in the archive shows every detail whole, with nothing drawn over it afterwards.
+TEST_F(AssetReadabilityTest, PuzzleSceneDetailsStandApartAndWhole) {
+  auto channelsClose = [](int32_t a, int32_t b) {
+    for (int shift = 0; shift <= 16; shift += 8)
+      if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > 8) return false;
+    return true;
+  };
+  for (int index = 0; index < PuzzlePictureCount; ++index) {
+    const std::string file = "puzzle/picture" + std::to_string(index + 1) + ".spr";
+    SCOPED_TRACE(file);
+    PuzzleScene scene = PuzzleSceneOf(index);
+    const int w = scene.picture.Width(), h = scene.picture.Height();
+    EXPECT_GE(scene.details.size(), 3u) << "a scene of a few details";
+    // Which detail covers each pixel, with a pixel of room around it.
+    std::vector<int> owner(w * h, -1);
+    int overlaps = 0;
+    for (size_t d = 0; d < scene.details.size(); ++d) {
+      const PuzzleDetail& detail = scene.details[d];
+      std::vector<bool> mine(w * h, false);
+      for (int y = 0; y < detail.look.Height(); ++y)
+        for (int x = 0; x < detail.look.Width(); ++x) {
+          if (detail.look.Get(x, y) == KeyColour) continue;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+              int px = detail.x + x + dx, py = detail.y + y + dy;
+              if (px >= 0 && py >= 0 && px < w && py < h) mine[py * w + px] = true;
+            }
+        }
+      for (int i = 0; i < w * h; ++i) {
+        if (!mine[i]) continue;
+        if (owner[i] >= 0 && overlaps++ == 0)
+          ADD_FAILURE() << "detail " << d << " at " << detail.x << "," << detail.y << " touches detail " << owner[i]
+                        << " at " << i % w << "," << i / w;
+        owner[i] = static_cast<int>(d);
+      }
+      for (size_t e = 0; e < d; ++e) {
+        const Canvas& a = scene.details[e].look;
+        bool same = a.Width() == detail.look.Width() && a.Height() == detail.look.Height();
+        for (int y = 0; same && y < a.Height(); ++y)
+          for (int x = 0; same && x < a.Width(); ++x) same = a.Get(x, y) == detail.look.Get(x, y);
+        EXPECT_FALSE(same) << "detail " << d << " repeats detail " << e;
+      }
+    }
+    EXPECT_EQ(overlaps, 0);
+    SpriteDef* def = AcquireDef(file);
+    ASSERT_NE(def, nullptr);
+    Picture shown = DefFrame(def, 0);
+    ReleaseDef(def);
+    ASSERT_EQ(shown.w, w);
+    ASSERT_EQ(shown.h, h);
+    for (size_t d = 0; d < scene.details.size(); ++d) {
+      const PuzzleDetail& detail = scene.details[d];
+      int hidden = 0, inside = 0;
+      for (int y = 0; y < detail.look.Height(); ++y)
+        for (int x = 0; x < detail.look.Width(); ++x) {
+          uint32_t c = detail.look.Get(x, y);
+          int px = detail.x + x, py = detail.y + y;
+          if (c == KeyColour || px < 0 || py < 0 || px >= w || py >= h) continue;
+          ++inside;
+          // The detail's colour in the 8-bit channel order the pictures are decoded to.
+          int32_t want = static_cast<int32_t>(((c >> 16) & 0xFF) << 16 | ((c >> 8) & 0xFF) << 8 | (c & 0xFF));
+          hidden += channelsClose(shown.At(px, py), want) ? 0 : 1;
+        }
+      EXPECT_GT(inside, 0) << "detail " << d << " lies outside the picture";
+      EXPECT_EQ(hidden, 0) << "pixels of detail " << d << " at " << detail.x << "," << detail.y
+                           << " covered in the picture";
+    }
+  }
 }
 
 TEST_F(AssetReadabilityTest, MemoryBackCoversTheFaceAtEveryShakeAngle) {

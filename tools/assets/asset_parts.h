@@ -107,8 +107,20 @@ void AddMusic(AssetSet& assets);
 // The pause page file every mini-game shares ("<folder>/ui_pause.ini").
 void AddGamePauseFile(AssetSet& assets, const std::string& folder);
 // The tile puzzle's pictures, 192 x 192, with something to see in every tile of every size the levels
-// cut (puzzle_pictures.cpp).
+// cut (puzzle_pictures.cpp). Each is a scene: its large parts drawn into the picture, then its details,
+// each a small picture of its own placed once.
 constexpr int PuzzlePictureCount = 6;
+struct PuzzleDetail {
+  int x = 0, y = 0;  // top-left corner in the picture
+  Canvas look;       // transparent around the detail
+};
+struct PuzzleScene {
+  Canvas picture;
+  std::vector<PuzzleDetail> details;
+  // Draws the detail into the picture and records it.
+  void Add(int x, int y, const Canvas& look);
+};
+PuzzleScene PuzzleSceneOf(int index);
 Canvas PuzzlePicture(int index);
 // A full-screen background picture for a game's HUD page, with the HUD bar across its top HudBarHeight
 // rows (the bar with its yellow edge line).
