@@ -646,6 +646,69 @@ TEST_F(AssetReadabilityTest, BeltSwitchIsLargerThanItsCellAndShowsItsWayUnderABa
   ReleaseDef(items);
 }
 
+// The selector's road, box and start cells draw only their road and boxes: the corners of every cell
+// (where no road runs) are transparent, so the meadow of the background shows around the roads. The
+// blinking signal stands on the road network: its lowest pixels rest on a cell of the map, in every level.
+TEST_F(AssetReadabilityTest, SelectorRoadsLieOnTheGrassAndTheSignalStandsOnThem) {
+  SpriteDef* road = AcquireDef("selector/road.spr");
+  ASSERT_NE(road, nullptr);
+  EXPECT_NE(road->DefFlags & TRANS_COLOR, 0u) << "the road cells have no transparent colour";
+  const int cell = road->image->width;
+  for (int f = 0; f < FrameCount(road); ++f) {
+    SCOPED_TRACE("road frame " + std::to_string(f));
+    Picture p = DefFrame(road, f);
+    int opaque = 0, cornerOpaque = 0;
+    for (int y = 0; y < p.h; ++y)
+      for (int x = 0; x < p.w; ++x) {
+        opaque += p.Opaque(x, y);
+        const bool corner = (x < 3 || x >= p.w - 3) && (y < 3 || y >= p.h - 3);
+        cornerOpaque += corner && p.Opaque(x, y);
+      }
+    EXPECT_GT(opaque, cell * cell / 4) << "a cell with little road";
+    EXPECT_EQ(cornerOpaque, 0) << "pixels in the corners of the cell cover the grass";
+  }
+  ReleaseDef(road);
+  for (int level = 1; level <= 10; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    IniReader ini;
+    ASSERT_EQ(ini.Load("selector/layout.ini"), 1);
+    ASSERT_EQ(ini.SelectSection(std::to_string(level).c_str()), 1);
+    const int tableX = ini.GetInt(0, "tablex", 0), tableY = ini.GetInt(0, "tabley", 0);
+    char file[256];
+    ini.GetString(0, "level", 0, file);
+    SpriteDef* mapDef = AcquireDef(file);
+    ASSERT_NE(mapDef, nullptr) << file;
+    Picture map = DefFrame(mapDef, 0);
+    ReleaseDef(mapDef);
+    auto onNetwork = [&](int x, int y) {
+      if (x < tableX || y < tableY) return false;
+      int32_t v = map.At((x - tableX) / cell, (y - tableY) / cell);
+      return v >= 0 && Distance(v, 0xFFFFFF) > 60;  // white: no road there
+    };
+    ini.GetString(0, "effect", 0, file);
+    SpriteDef* lampDef = AcquireDef(file);
+    ASSERT_NE(lampDef, nullptr) << file;
+    Picture lamp = DefFrame(lampDef, 0);
+    ReleaseDef(lampDef);
+    const int lampX = ini.GetInt(0, "effect", 1), lampY = ini.GetInt(0, "effect", 2);
+    int lowest = -1;
+    for (int y = 0; y < lamp.h; ++y)
+      for (int x = 0; x < lamp.w; ++x)
+        if (lamp.Opaque(x, y)) lowest = y;
+    ASSERT_GE(lowest, 0);
+    int resting = 0, floating = 0;
+    for (int x = 0; x < lamp.w; ++x) {
+      if (!lamp.Opaque(x, lowest)) continue;
+      bool onRoad = onNetwork(lampX + x, lampY + lowest + 1) || onNetwork(lampX + x, lampY + lowest + 2);
+      resting += onRoad, floating += !onRoad;
+    }
+    EXPECT_GT(resting, 0) << "the signal's foot rests on no cell of the road network";
+    EXPECT_EQ(floating, 0) << "part of the signal's foot stands beside the road network";
+    // Around the signal, the grass of the background shows: the map leaves the cell it stands in empty.
+    EXPECT_FALSE(onNetwork(lampX + lamp.w / 2, lampY + lamp.h / 2)) << "the signal stands over a road cell";
+  }
+}
+
 TEST_F(AssetReadabilityTest, SkyGradientsAreDitheredNotBanded) {
   // Region of plain sky in each picture: columns and rows without scenery.
   struct Sky {
