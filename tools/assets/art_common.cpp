@@ -83,28 +83,44 @@ void AddBoss(AssetSet& assets) {
   std::vector<Canvas> frames;
   for (int f = 0; f < 3; ++f) {
     Canvas c(320, 240);
-    // The boss: suit, head, frown, raised finger.
-    c.FillEllipse(78, 236, 58, 70, 0x23325A);
+    // The boss: suit and tie, the left arm raised from the shoulder with a wagging finger, the head with
+    // a shaped head of hair (parting, quiff and a ragged fringe), a frown and an open mouth.
+    const uint32_t suit = 0x23325A, skin = 0xF2C08E, skinShade = 0xC48A5A, hair = 0x4A3526;
+    c.Line(36, 200, 24, 132, suit, 16);
+    c.FillRect(14, 124, 20, 6, White);
+    c.FillEllipse(24, 116, 10, 10, skin);
+    c.FillRoundRect(19, 82, 9, 32, 4, skin);
+    c.FillRect(20, 84, 2, 4, MixColour(skin, White, 120));
+    c.FillEllipse(31, 118, 4, 6, skin);
+    c.FillEllipse(78, 236, 58, 70, suit);
     c.FillTriangle(64, 168, 92, 168, 78, 230, White);
     c.FillTriangle(72, 172, 84, 172, 78, 226, Red);
-    c.FillCircle(78, 118, 40, 0xC48A5A);
-    c.FillCircle(78, 116, 38, 0xF2C08E);
-    c.FillEllipse(78, 82, 34, 10, 0x4A3526);
-    c.FillRect(56, 102, 16, 4, 0x4A3526);
-    c.FillRect(86, 102, 16, 4, 0x4A3526);
+    c.FillCircle(78, 118, 40, skinShade);
+    c.FillCircle(78, 116, 38, skin);
+    c.FillEllipse(78, 86, 40, 18, hair);
+    c.FillRect(40, 88, 8, 24, hair);
+    c.FillRect(108, 88, 8, 24, hair);
+    for (int x = 46; x < 110; x += 8) c.FillTriangle(x, 94, x + 9, 94, x + 3 + (x / 8) % 3, 99 + (x / 8) % 2 * 3, hair);
+    c.FillEllipse(92, 72, 16, 8, hair);
+    c.Line(62, 74, 58, 96, 0x2A1A10, 2);
+    c.Line(84, 72, 104, 78, 0x7A5A40, 2);
+    c.Line(55, 101, 72, 107, hair, 3);
+    c.Line(101, 101, 84, 107, hair, 3);
     c.FillCircle(64, 114, 5, White);
     c.FillCircle(92, 114, 5, White);
     c.FillCircle(65, 115, 2, Ink);
     c.FillCircle(91, 115, 2, Ink);
-    c.FillEllipse(78, 140, 12, 4 + f * 2, 0x7A1E1E);
-    c.FillRect(128, 120, 10, 40, 0xF2C08E);
-    c.FillEllipse(133, 164, 12, 10, 0xF2C08E);
+    c.FillEllipse(78, 128, 4, 3, skinShade);
+    c.FillEllipse(78, 141, 12, 4 + f * 2, 0x7A1E1E);
+    c.FillEllipse(78, 140 - f, 8, 1, White);
     c.Outline(Ink);
-    // The speech bubble.
-    c.FillRoundRect(146, 36, 168, 80, 16, Ink);
-    c.FillRoundRect(148, 38, 164, 76, 14, White);
-    c.FillTriangle(160, 108, 184, 110, 138, 140, White);
-    DrawPixelTextCentred(c, 230, 66, lines[f], 2, Red, 0x9A1010, Ink);
+    // The speech bubble, its tail pointing at the mouth.
+    c.FillRoundRect(146, 36, 168, 90, 16, Ink);
+    c.FillRoundRect(148, 38, 164, 86, 14, White);
+    c.FillTriangle(147, 96, 147, 116, 118, 125, Ink);
+    c.FillTriangle(149, 99, 149, 113, 122, 123, White);
+    c.FillRect(146, 99, 4, 14, White);
+    DrawPixelTextCentred(c, 230, 72, lines[f], 2, Red, 0x9A1010, Ink);
     // One cross per strike.
     for (int s = 0; s <= f; ++s) {
       int x = 180 + s * 40, y = 136;
