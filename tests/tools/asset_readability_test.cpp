@@ -13,6 +13,7 @@
 #include "game/picker/picker_screen.h"
 #include "tests/tools/asset_fixture.h"
 #include "tools/assets/asset_parts.h"
+#include "tools/assets/pixel_font.h"
 #include "velmar/gfx/font.h"
 #include "velmar/gfx/scene.h"
 #include "velmar/gfx/sprite.h"
@@ -336,6 +337,49 @@ TEST_F(AssetReadabilityTest, RatingStampWordContrastsWithWhatIsBehindIt) {
     EXPECT_GE(lowest, 4.5) << "the word against the pixel at " << lowX << "," << lowY << " of the stamp";
   }
   ReleaseDef(stamps);
+}
+
+// The intro's title picture and the exit picture carry their texts in the picture itself: where each
+// text's letters (outline included) lie, the picture around and between them, two pixels out, must be
+// calm, as for the texts of the pages: no balloon, hill or sun behind a text.
+TEST_F(AssetReadabilityTest, NothingBehindTheTextsOfTheTitleAndExitPictures) {
+  const std::vector<SequencePicture> pictures = SequencePictures();
+  ASSERT_GE(pictures.size(), 2u);
+  for (const SequencePicture& picture : pictures) {
+    SpriteDef* def = AcquireDef(picture.sprName);
+    ASSERT_NE(def, nullptr) << picture.sprName;
+    Picture shown = DefFrame(def, 0);
+    ReleaseDef(def);
+    for (const SequenceText& text : picture.texts) {
+      SCOPED_TRACE(picture.sprName + " \"" + text.text + "\"");
+      Canvas letters(shown.w, shown.h);
+      DrawPixelTextCentred(letters, text.cx, text.y, text.text, text.scale, 0xFFFFFF, 0xFFFFFF, 0x000000);
+      auto letter = [&](int x, int y) { return letters.Get(x, y) != KeyColour; };
+      int left = shown.w, top = shown.h, right = -1, bottom = -1;
+      for (int y = 0; y < shown.h; ++y)
+        for (int x = 0; x < shown.w; ++x)
+          if (letter(x, y)) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      ASSERT_GE(right, left) << "no letters";
+      // The letters are in the picture where the description puts them.
+      int missing = 0;
+      for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+          missing += letter(x, y) && letters.Get(x, y) == 0x000000 && Distance(shown.At(x, y), static_cast<int32_t>(Palette::Ink)) > 40;
+      EXPECT_EQ(missing, 0) << "outline pixels of the text that the picture does not show";
+      left = std::max(0, left - 2), top = std::max(0, top - 2);
+      right = std::min(shown.w - 1, right + 2), bottom = std::min(shown.h - 1, bottom + 2);
+      int collisions = 0, firstX = 0, firstY = 0;
+      for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+          if (letter(x, y)) continue;
+          for (auto [nx, ny] : {std::pair<int, int>{x + 1, y}, std::pair<int, int>{x, y + 1}}) {
+            if (nx > right || ny > bottom || letter(nx, ny)) continue;
+            if (Distance(shown.At(x, y), shown.At(nx, ny)) > 40 && collisions++ == 0) firstX = x, firstY = y;
+          }
+        }
+      EXPECT_EQ(collisions, 0) << "an edge of the picture behind the text at " << firstX << "," << firstY;
+    }
+  }
 }
 
 TEST_F(AssetReadabilityTest, PuzzleTilesHaveDetailAndNoTwoOfAPictureAreAlike) {

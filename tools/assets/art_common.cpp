@@ -303,6 +303,8 @@ void AddFireworksArt(AssetSet& assets) {
 }
 
 namespace {
+// The backdrop of the title and exit pictures: sky, two hills and a row of balloons rising from the
+// hills, all of them below the texts.
 Canvas TitleBackdrop(uint32_t top, uint32_t bottom) {
   Canvas c(320, 240);
   c.VerticalGradient(0, 0, 320, 240, top, bottom);
@@ -310,17 +312,29 @@ Canvas TitleBackdrop(uint32_t top, uint32_t bottom) {
   c.FillEllipse(260, 260, 160, 70, DarkGreen);
   for (int i = 0; i < 6; ++i) {
     Canvas b = BalloonPicture(24, 36, Balloon[i]);
-    c.Blit(b, 20 + i * 50, 150 - (i % 3) * 22);
+    c.Blit(b, 20 + i * 50, 132 + (i % 3) * 12);
   }
   return c;
 }
 }  // namespace
 
+std::vector<SequencePicture> SequencePictures() {
+  return {
+      {"title/loading1.spr",
+       {{"QUIMBEL", 160, 36, 6, Yellow, Orange}, {"FIVE JOBS A WEEK", 160, 100, 2, White, Cream}}},
+      {"title/exit.spr", {{"THANKS FOR", 160, 50, 4, White, Cream}, {"PLAYING!", 160, 90, 4, Yellow, Orange}}},
+  };
+}
+
 void AddSequencePictures(AssetSet& assets) {
-  Canvas title = TitleBackdrop(0x3A7BD5, 0xBDE6FF);
-  DrawPixelTextCentred(title, 160, 36, "QUIMBEL", 6, Yellow, Orange, Ink);
-  DrawPixelTextCentred(title, 160, 100, "FIVE JOBS A WEEK", 2, White, Cream, Ink);
-  AddSprite(assets, "title/loading1.spr", title, Opaque());
+  const uint32_t skies[2][2] = {{0x3A7BD5, 0xBDE6FF}, {0xF08A4B, 0xFFE3B0}};
+  const std::vector<SequencePicture> pictures = SequencePictures();
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    Canvas picture = TitleBackdrop(skies[i][0], skies[i][1]);
+    for (const SequenceText& t : pictures[i].texts)
+      DrawPixelTextCentred(picture, t.cx, t.y, t.text, t.scale, t.top, t.bottom, Ink);
+    AddSprite(assets, pictures[i].sprName, picture, Opaque());
+  }
 
   Canvas splash(320, 240);
   splash.VerticalGradient(0, 0, 320, 240, 0x101028, 0x2A2050);
@@ -330,9 +344,4 @@ void AddSequencePictures(AssetSet& assets) {
   DrawPixelTextCentred(splash, 160, 160, "VELMAR ENGINE", 2, White, Sky, Ink);
   DrawPixelTextCentred(splash, 160, 190, "MADE WITH OUR OWN TOOLS", 1, Sky, Sky, Ink);
   AddSprite(assets, "splashscreen/splashscreen.spr", splash, Opaque());
-
-  Canvas exit = TitleBackdrop(0xF08A4B, 0xFFE3B0);
-  DrawPixelTextCentred(exit, 160, 50, "THANKS FOR", 4, White, Cream, Ink);
-  DrawPixelTextCentred(exit, 160, 90, "PLAYING!", 4, Yellow, Orange, Ink);
-  AddSprite(assets, "title/exit.spr", exit, Opaque());
 }

@@ -104,6 +104,19 @@ void AddSelectorGame(AssetSet& assets);
 void AddSounds(AssetSet& assets);
 void AddMusic(AssetSet& assets);
 
+// The full-screen pictures of the intro and the exit with their texts drawn in (the pixel font, outlined
+// in Ink, centred on cx with the outline's top at y).
+struct SequenceText {
+  std::string text;
+  int cx = 0, y = 0, scale = 1;
+  uint32_t top = 0, bottom = 0;
+};
+struct SequencePicture {
+  std::string sprName;
+  std::vector<SequenceText> texts;
+};
+std::vector<SequencePicture> SequencePictures();
+
 // The pause page file every mini-game shares ("<folder>/ui_pause.ini").
 void AddGamePauseFile(AssetSet& assets, const std::string& folder);
 // The tile puzzle's pictures, 192 x 192, with something to see in every tile of every size the levels
