@@ -382,6 +382,58 @@ TEST_F(AssetReadabilityTest, NothingBehindTheTextsOfTheTitleAndExitPictures) {
   }
 }
 
+// A mini-game's caption grows to full size centred on the scene while the game's HUD page is shown: its
+// letters (and a pixel of room around them) cross none of the page's buttons, on any level.
+TEST_F(AssetReadabilityTest, GameCaptionsCrossNoHudButton) {
+  for (const char* game : {"puzzle", "picker", "memory", "selector", "balloon"}) {
+    // The buttons of every page of the game's HUD file, as opaque pixels of the scene.
+    std::vector<std::string> owner(SceneW * SceneH);
+    ForEachUiPage([&](const std::string& file, UiPage* page) {
+      if (file != std::string(game) + "/ui.ini") return;
+      for (UiElement* e : page->elements) {
+        if (e->kind != UiKindButton || e->sprite == nullptr) continue;
+        Picture p = FrameOf(e->sprite);
+        for (int y = 0; y < p.h; ++y)
+          for (int x = 0; x < p.w; ++x) {
+            int sx = e->sprite->x + x, sy = e->sprite->y + y;
+            if (p.Opaque(x, y) && sx >= 0 && sy >= 0 && sx < SceneW && sy < SceneH)
+              owner[sy * SceneW + sx] = std::string(page->name) + " " + e->name;
+          }
+      }
+    });
+    IniReader ini;
+    std::string layout = std::string(game) + "/layout.ini";
+    ASSERT_EQ(ini.Load(layout.c_str()), 1) << layout;
+    for (int level = 1; level <= 10; ++level) {
+      SCOPED_TRACE(layout + " level " + std::to_string(level));
+      ASSERT_EQ(ini.SelectSection(std::to_string(level).c_str()), 1);
+      char fontName[64], text[256];
+      ini.GetString(0, "Msg", 0, fontName);
+      ini.GetString(0, "Msg", 1, text);
+      Font font;
+      std::u16string wide(fontName, fontName + std::strlen(fontName));
+      ASSERT_EQ(font.Load(wide.c_str(), 0), 1) << fontName;
+      Sprite* sprite = font.RenderNarrowText(text, SceneW, 0, 0, 0, TextAlignCenter, -1, 0);
+      ASSERT_NE(sprite, nullptr);
+      Picture caption = FrameOf(sprite);
+      const int x0 = SceneW / 2 - sprite->w / 2, y0 = SceneH / 2 - sprite->h / 2;
+      delete sprite;
+      std::string crossed;
+      for (int y = 0; y < caption.h && crossed.empty(); ++y)
+        for (int x = 0; x < caption.w && crossed.empty(); ++x) {
+          if (!caption.Opaque(x, y)) continue;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+              int sx = x0 + x + dx, sy = y0 + y + dy;
+              if (sx >= 0 && sy >= 0 && sx < SceneW && sy < SceneH && !owner[sy * SceneW + sx].empty() && crossed.empty())
+                crossed = owner[sy * SceneW + sx] + " at " + std::to_string(sx) + "," + std::to_string(sy);
+            }
+        }
+      EXPECT_EQ(crossed, "") << "the caption crosses a button";
+    }
+  }
+}
+
 TEST_F(AssetReadabilityTest, PuzzleTilesHaveDetailAndNoTwoOfAPictureAreAlike) {
   // Pixels that differ clearly from a neighbour (detail), or from the same pixel of another tile.
   constexpr int Clear = 60;

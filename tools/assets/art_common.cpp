@@ -17,7 +17,7 @@ void AddFonts(AssetSet& assets) {
   AddPixelFont(assets, {"uifont", 1, White, Cream, Ink, 0, false, 4});
   AddPixelFont(assets, {"titlefont", 2, White, Sky, Ink, 0, false, 5});
   AddPixelFont(assets, {"captionfont", 2, White, Yellow, Ink, 0, false, 5});
-  AddPixelFont(assets, {"pointfont", 1, Yellow, Orange, Ink, 0});
+  AddPixelFont(assets, {"pointfont", 2, Yellow, Orange, Ink, 0});
   AddPixelFont(assets, {"charfont", 2, White, Cream, Ink, 0, true});
 }
 
@@ -179,12 +179,14 @@ void AddHudPieces(AssetSet& assets) {
   }
   AddFrames(assets, AssetNames::Digits, digits);
   AddFrames(assets, "commongfx/hintnum.spr", hints);
+  // Three outlined stars with a gap of four pixels between them, so that they read as three.
   for (int stars = 0; stars < 4; ++stars) {
-    Canvas c(54, 18);
+    Canvas c(56, 18);
     for (int i = 0; i < 3; ++i) {
-      Canvas s = Star(16, i < stars ? Yellow : 0x50506A);
+      Canvas s(16, 16);
+      s.Blit(Star(14, i < stars ? Yellow : 0x50506A), 1, 1);
       s.Outline(Ink);
-      c.Blit(s, i * 18, 0);
+      c.Blit(s, i * 20, 1);
     }
     rating.push_back(c);
   }

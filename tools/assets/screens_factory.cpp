@@ -141,8 +141,10 @@ void AddPickerArt(AssetSet& assets) {
     puff.push_back(c);
   }
   AddFrames(assets, "picker/puff.spr", puff, Animated({{"effect", 4, "BCDEFG", "", ""}}));
-  AddButton(assets, "picker/btn_lift1.spr", "CRANE 1", 100, 36, Orange, 1);
-  AddButton(assets, "picker/btn_lift2.spr", "CRANE 2", 100, 36, Blue, 1);
+  // The crane buttons sit low between the belts, below the level's caption (centred on the scene) and
+  // above the items of the lower belt.
+  AddButton(assets, "picker/btn_lift1.spr", "CRANE 1", 100, 24, Orange, 1);
+  AddButton(assets, "picker/btn_lift2.spr", "CRANE 2", 100, 24, Blue, 1);
 }
 
 void AddPickerPages(AssetSet& assets) {
@@ -150,13 +152,13 @@ void AddPickerPages(AssetSet& assets) {
   ui.Page("PAGE_GAME_TWOLIFT")
       .Sprite("RATING", "commongfx/rating.spr", 80, 3, 1)
       .Sprite("ALARM", "commongfx/alarm.spr", 260, 2, 1)
-      .Button("LIFT1", "picker/btn_lift1.spr", 4, 136, 1)
-      .Button("LIFT2", "picker/btn_lift2.spr", 116, 136, 1)
+      .Button("LIFT1", "picker/btn_lift1.spr", 4, 151, 1)
+      .Button("LIFT2", "picker/btn_lift2.spr", 116, 151, 1)
       .Button("EXIT", "commongfx/btn_pause.spr", 286, 2, 1);
   ui.Page("PAGE_GAME_ONELIFT")
       .Sprite("RATING", "commongfx/rating.spr", 80, 3, 1)
       .Sprite("ALARM", "commongfx/alarm.spr", 260, 2, 1)
-      .Button("LIFT1", "picker/btn_lift1.spr", 4, 136, 1)
+      .Button("LIFT1", "picker/btn_lift1.spr", 4, 151, 1)
       .Button("EXIT", "commongfx/btn_pause.spr", 286, 2, 1);
   assets.PutText("picker/ui.ini", ui.Text());
   AddGamePauseFile(assets, "picker");
