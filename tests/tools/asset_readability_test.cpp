@@ -1,8 +1,10 @@
 // The generated art read as a player sees it: lines of a text that do not touch, texts over a calm part of
-// their page's picture, puzzle tiles that can each be told apart, a memory back that hides the face while
-// it shakes, one-crane picker levels that draw one crane, picker hooks whose rope passes behind the HUD
-// bar, a belt switch that still shows its way with a
-// ball on it, and sky gradients dithered instead of banded.
+// their page's picture and of the title and exit pictures, a rating stamp whose word stands out from what
+// is behind it, captions that cross no button, puzzle tiles that can each be told apart and puzzle scenes
+// whose details stand apart, a memory back that hides the face while it shakes, one-crane picker levels
+// that draw one crane, picker hooks whose rope passes behind the HUD bar, a belt switch that still shows
+// its way with a ball on it, roads laid on the grass with the signal standing on them, and sky gradients
+// dithered instead of banded.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 // The sounds play on the desktop audio kit: every effect decodes to audible frames, and every piece of
-// music renders through the module player to a song of a minute or more, in sections, that is not silent.
+// music renders through the module player to a song of a minute or more, in sections, that is not silent,
+// with a lead and a bass of its own at the loudness the tunes always had.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
