@@ -48,10 +48,12 @@ BalloonScreen::BalloonScreen(DisplaySurface* display)
       lastColour(-1),
       combo(0),
       pointFont(nullptr),
-      keysRead(0) {}
+      keysRead(0),
+      pointHoldSteps(0) {}
 
 BalloonScreen::~BalloonScreen() {
   pointTexts.Clear();
+  pointHolds.Clear();
   balloons.Clear();
   if (pointFont != nullptr) {
     pointFont->Release();
@@ -75,6 +77,7 @@ void BalloonScreen::Enter(int32_t) {
   keysRead = 0;
   balloons.Clear();
   pointTexts.Clear();
+  pointHolds.Clear();
 
   IniReader layout;
   int32_t fileLoaded = 0;
@@ -96,6 +99,7 @@ void BalloonScreen::ReadLayout(IniReader* layout) {
   layout->GetWideString(0, "pointfont", 0, fontName);
   pointFont = new Font();
   pointFont->Load(RequireLayoutName(info->layoutFile, "pointfont", fontName), 0);
+  pointHoldSteps = Clamp(layout->GetInt(0, "pointhold", 0), 0, BalloonMaxPointHold);
   balloonLayer->SetPosition(layout->GetInt(0, "Layerpos", 0), layout->GetInt(0, "Layerpos", 1));
   balloonLayer->SetSize(Clamp(layout->GetInt(0, "Layerpos", 2), 0, MaxFieldSize),
                         Clamp(layout->GetInt(0, "Layerpos", 3), 0, MaxFieldSize));
@@ -170,6 +174,7 @@ void BalloonScreen::ShowPoints(int32_t x, int32_t y, int32_t points) {
   balloonLayer->AddSprite(sprite, 0, 0, 0, 0, 0, 0);
   sprite->SetPosition(x - sprite->w / 2, y - sprite->h / 2, 0);
   pointTexts.Add(sprite);
+  pointHolds.Add(pointHoldSteps);
 }
 
 int32_t BalloonScreen::ResultPercent() const {
@@ -222,11 +227,15 @@ void BalloonScreen::UpdateEveryStep() {
   MiniGameFrame::UpdateEveryStep();
   for (int32_t i = 0; i < pointTexts.count;) {
     Sprite* text = pointTexts[i];
-    text->StepAlpha(-1);
+    if (pointHolds[i] > 0)
+      --pointHolds[i];
+    else
+      text->StepAlpha(-1);
     text->SetPosition(text->x, text->y - 1, 0);
     if (text->alpha == 0) {
       balloonLayer->DeleteSprite(text);
       pointTexts.RemoveAt(i);
+      pointHolds.RemoveAt(i);
     } else {
       ++i;
     }
@@ -290,5 +299,6 @@ void BalloonScreen::LeaveGame() {
   burst.Unload();
   balloons.Clear();
   pointTexts.Clear();
+  pointHolds.Clear();
   balloonLayer = topLayer = nullptr;
 }

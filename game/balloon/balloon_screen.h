@@ -27,6 +27,8 @@ constexpr int32_t BalloonColours = 6;
 constexpr int32_t BalloonComboMax = 10;
 constexpr int32_t BalloonBurstSpread = 8;
 constexpr int32_t BalloonEndPause = 40;
+// The longest "pointhold": 10 s of steps.
+constexpr int32_t BalloonMaxPointHold = 500;
 // Balloons in flight at once are held to this many, whatever the layout asks.
 constexpr int32_t BalloonMaxOnScreenLimit = 64;
 
@@ -85,6 +87,10 @@ class BalloonScreen : public MiniGameFrame {
   Font* pointFont;
   int32_t keysRead;  // 1 when the layout file loaded and its keys were read: there is a game to play
   GrowArray<Sprite*> pointTexts;
+  // Steps each points text still stays opaque before it starts to fade, in step with pointTexts; a new
+  // text gets pointHoldSteps ("pointhold", 0 when missing: it fades from the first step).
+  GrowArray<int32_t> pointHolds;
+  int32_t pointHoldSteps;
 
  private:
   void ReadLayout(IniReader* layout);

@@ -1,16 +1,21 @@
 // The generated art read as a player sees it: lines of a text that do not touch, texts over a calm part of
-// their page's picture, puzzle tiles that can each be told apart, a memory back that hides the face while
-// it shakes, one-crane picker levels that draw one crane, picker hooks whose rope passes behind the HUD
-// bar, a belt switch that still shows its way with a
-// ball on it, and sky gradients dithered instead of banded.
+// their page's picture and of the title and exit pictures, a rating stamp whose word stands out from what
+// is behind it, captions that cross no button, puzzle tiles that can each be told apart and puzzle scenes
+// whose details stand apart, a memory back that hides the face while it shakes, one-crane picker levels
+// that draw one crane, picker hooks whose rope passes behind the HUD bar, a belt switch that still shows
+// its way with a ball on it, roads laid on the grass with the signal standing on them, and sky gradients
+// dithered instead of banded.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "game/picker/picker_screen.h"
 #include "tests/tools/asset_fixture.h"
+#include "tools/assets/asset_parts.h"
+#include "tools/assets/pixel_font.h"
 #include "velmar/gfx/font.h"
 #include "velmar/gfx/scene.h"
 #include "velmar/gfx/sprite.h"
@@ -96,6 +101,34 @@ int LineInk(Font& font) {
   std::vector<std::pair<int, int>> bands = InkBands(FrameOf(sprite));
   delete sprite;
   return bands.size() == 1 ? bands[0].second - bands[0].first + 1 : 0;
+}
+
+// Relative luminance of a colour (sRGB channels made linear, weighted as the eye sees them), and the
+// contrast ratio of two colours: 1 for equal colours up to 21 for black on white.
+double Luminance(int32_t c) {
+  double sum = 0;
+  const double weights[3] = {0.0722, 0.7152, 0.2126};  // blue, green, red (low byte first)
+  for (int i = 0; i < 3; ++i) {
+    double v = ((c >> (8 * i)) & 0xFF) / 255.0;
+    v = v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    sum += weights[i] * v;
+  }
+  return sum;
+}
+double Contrast(int32_t a, int32_t b) {
+  double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour that most pixels of the list have (-1 for an empty list).
+int32_t MostCommon(const std::vector<int32_t>& colours) {
+  std::map<int32_t, int> counts;
+  for (int32_t c : colours) ++counts[c];
+  int32_t best = -1;
+  int most = 0;
+  for (auto [c, n] : counts)
+    if (n > most) best = c, most = n;
+  return best;
 }
 
 bool IsUiFile(const std::string& name) {
@@ -236,6 +269,173 @@ TEST_F(AssetReadabilityTest, NothingBehindAPageTextCollidesWithIt) {
   EXPECT_GE(checked, 30);
 }
 
+// The week's rating stamp lands on the level picture of its rating (stamp frame 4 - rating: 0 lazy .. 3
+// leader). Its word is the most common colour of the stamp's middle that stands out from the most common
+// one there; every pixel that touches the word, whatever drew it (the stamp or the picture through it),
+// must be 4.5 times lighter or darker than the word.
+TEST_F(AssetReadabilityTest, RatingStampWordContrastsWithWhatIsBehindIt) {
+  IniReader layout;
+  ASSERT_EQ(layout.Load("level/layout.ini"), 1);
+  ASSERT_EQ(layout.SelectSection("LAYOUT"), 1);
+  char file[256];
+  layout.GetString(0, "stamp", 0, file);
+  const int stampX = layout.GetInt(0, "stamp", 1), stampY = layout.GetInt(0, "stamp", 2);
+  SpriteDef* stamps = AcquireDef(file);
+  ASSERT_NE(stamps, nullptr) << file;
+  ASSERT_EQ(FrameCount(stamps), 4);
+  const char* names[5] = {"", "leader", "senior", "junior", "lazy"};
+  for (int rating = 1; rating <= 4; ++rating) {
+    SCOPED_TRACE(names[rating]);
+    // The page's pictures (not its texts) as the stamp's ground.
+    std::vector<int32_t> shown(SceneW * SceneH, -1);
+    Scene scene;
+    scene.SetSize(SceneW, SceneH);
+    UiPageManager pages;
+    std::string ui = "level/ui" + std::to_string(rating) + ".ini";
+    pages.Load(ui.c_str(), &scene, 1);
+    ASSERT_FALSE(pages.pages.count == 0) << ui;
+    for (UiElement* e : pages.pages[0]->elements) {
+      if (e->kind == UiKindText || e->sprite == nullptr) continue;
+      Picture p = FrameOf(e->sprite);
+      for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+          int sx = e->sprite->x + x, sy = e->sprite->y + y;
+          if (p.Opaque(x, y) && sx >= 0 && sy >= 0 && sx < SceneW && sy < SceneH) shown[sy * SceneW + sx] = p.At(x, y);
+        }
+    }
+    pages.Unload();
+    Picture stamp = DefFrame(stamps, 4 - rating);
+    Picture seen = stamp;
+    for (int y = 0; y < stamp.h; ++y)
+      for (int x = 0; x < stamp.w; ++x) {
+        int sx = stampX + x, sy = stampY + y;
+        ASSERT_TRUE(sx >= 0 && sy >= 0 && sx < SceneW && sy < SceneH) << "the stamp leaves the screen";
+        if (!stamp.Opaque(x, y)) seen.pixels[y * seen.w + x] = shown[sy * SceneW + sx];
+      }
+    std::vector<int32_t> middle;
+    const int inset = 10;
+    for (int y = inset; y < seen.h - inset; ++y)
+      for (int x = inset; x < seen.w - inset; ++x) middle.push_back(seen.At(x, y));
+    const int32_t ground = MostCommon(middle);
+    std::vector<int32_t> standing;
+    for (int32_t c : middle)
+      if (Distance(c, ground) > 60) standing.push_back(c);
+    const int32_t word = MostCommon(standing);
+    ASSERT_GE(word, 0) << "no word on the stamp";
+    EXPECT_GE(std::count(middle.begin(), middle.end(), word), 60) << "too little of the word";
+    double lowest = 21;
+    int lowX = 0, lowY = 0;
+    for (int y = 0; y < seen.h; ++y)
+      for (int x = 0; x < seen.w; ++x) {
+        if (seen.At(x, y) != word) continue;
+        const int around[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& d : around) {
+          int32_t next = seen.At(x + d[0], y + d[1]);
+          if (next < 0 || Distance(next, word) <= 60) continue;
+          double ratio = Contrast(word, next);
+          if (ratio < lowest) lowest = ratio, lowX = x + d[0], lowY = y + d[1];
+        }
+      }
+    EXPECT_GE(lowest, 4.5) << "the word against the pixel at " << lowX << "," << lowY << " of the stamp";
+  }
+  ReleaseDef(stamps);
+}
+
+// The intro's title picture and the exit picture carry their texts in the picture itself: where each
+// text's letters (outline included) lie, the picture around and between them, two pixels out, must be
+// calm, as for the texts of the pages: no balloon, hill or sun behind a text.
+TEST_F(AssetReadabilityTest, NothingBehindTheTextsOfTheTitleAndExitPictures) {
+  const std::vector<SequencePicture> pictures = SequencePictures();
+  ASSERT_GE(pictures.size(), 2u);
+  for (const SequencePicture& picture : pictures) {
+    SpriteDef* def = AcquireDef(picture.sprName);
+    ASSERT_NE(def, nullptr) << picture.sprName;
+    Picture shown = DefFrame(def, 0);
+    ReleaseDef(def);
+    for (const SequenceText& text : picture.texts) {
+      SCOPED_TRACE(picture.sprName + " \"" + text.text + "\"");
+      Canvas letters(shown.w, shown.h);
+      DrawPixelTextCentred(letters, text.cx, text.y, text.text, text.scale, 0xFFFFFF, 0xFFFFFF, 0x000000);
+      auto letter = [&](int x, int y) { return letters.Get(x, y) != KeyColour; };
+      int left = shown.w, top = shown.h, right = -1, bottom = -1;
+      for (int y = 0; y < shown.h; ++y)
+        for (int x = 0; x < shown.w; ++x)
+          if (letter(x, y)) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      ASSERT_GE(right, left) << "no letters";
+      // The letters are in the picture where the description puts them.
+      int missing = 0;
+      for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+          missing += letter(x, y) && letters.Get(x, y) == 0x000000 && Distance(shown.At(x, y), static_cast<int32_t>(Palette::Ink)) > 40;
+      EXPECT_EQ(missing, 0) << "outline pixels of the text that the picture does not show";
+      left = std::max(0, left - 2), top = std::max(0, top - 2);
+      right = std::min(shown.w - 1, right + 2), bottom = std::min(shown.h - 1, bottom + 2);
+      int collisions = 0, firstX = 0, firstY = 0;
+      for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+          if (letter(x, y)) continue;
+          for (auto [nx, ny] : {std::pair<int, int>{x + 1, y}, std::pair<int, int>{x, y + 1}}) {
+            if (nx > right || ny > bottom || letter(nx, ny)) continue;
+            if (Distance(shown.At(x, y), shown.At(nx, ny)) > 40 && collisions++ == 0) firstX = x, firstY = y;
+          }
+        }
+      EXPECT_EQ(collisions, 0) << "an edge of the picture behind the text at " << firstX << "," << firstY;
+    }
+  }
+}
+
+// A mini-game's caption grows to full size centred on the scene while the game's HUD page is shown: its
+// letters (and a pixel of room around them) cross none of the page's buttons, on any level.
+TEST_F(AssetReadabilityTest, GameCaptionsCrossNoHudButton) {
+  for (const char* game : {"puzzle", "picker", "memory", "selector", "balloon"}) {
+    // The buttons of every page of the game's HUD file, as opaque pixels of the scene.
+    std::vector<std::string> owner(SceneW * SceneH);
+    ForEachUiPage([&](const std::string& file, UiPage* page) {
+      if (file != std::string(game) + "/ui.ini") return;
+      for (UiElement* e : page->elements) {
+        if (e->kind != UiKindButton || e->sprite == nullptr) continue;
+        Picture p = FrameOf(e->sprite);
+        for (int y = 0; y < p.h; ++y)
+          for (int x = 0; x < p.w; ++x) {
+            int sx = e->sprite->x + x, sy = e->sprite->y + y;
+            if (p.Opaque(x, y) && sx >= 0 && sy >= 0 && sx < SceneW && sy < SceneH)
+              owner[sy * SceneW + sx] = std::string(page->name) + " " + e->name;
+          }
+      }
+    });
+    IniReader ini;
+    std::string layout = std::string(game) + "/layout.ini";
+    ASSERT_EQ(ini.Load(layout.c_str()), 1) << layout;
+    for (int level = 1; level <= 10; ++level) {
+      SCOPED_TRACE(layout + " level " + std::to_string(level));
+      ASSERT_EQ(ini.SelectSection(std::to_string(level).c_str()), 1);
+      char fontName[64], text[256];
+      ini.GetString(0, "Msg", 0, fontName);
+      ini.GetString(0, "Msg", 1, text);
+      Font font;
+      std::u16string wide(fontName, fontName + std::strlen(fontName));
+      ASSERT_EQ(font.Load(wide.c_str(), 0), 1) << fontName;
+      Sprite* sprite = font.RenderNarrowText(text, SceneW, 0, 0, 0, TextAlignCenter, -1, 0);
+      ASSERT_NE(sprite, nullptr);
+      Picture caption = FrameOf(sprite);
+      const int x0 = SceneW / 2 - sprite->w / 2, y0 = SceneH / 2 - sprite->h / 2;
+      delete sprite;
+      std::string crossed;
+      for (int y = 0; y < caption.h && crossed.empty(); ++y)
+        for (int x = 0; x < caption.w && crossed.empty(); ++x) {
+          if (!caption.Opaque(x, y)) continue;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+              int sx = x0 + x + dx, sy = y0 + y + dy;
+              if (sx >= 0 && sy >= 0 && sx < SceneW && sy < SceneH && !owner[sy * SceneW + sx].empty() && crossed.empty())
+                crossed = owner[sy * SceneW + sx] + " at " + std::to_string(sx) + "," + std::to_string(sy);
+            }
+        }
+      EXPECT_EQ(crossed, "") << "the caption crosses a button";
+    }
+  }
+}
+
 TEST_F(AssetReadabilityTest, PuzzleTilesHaveDetailAndNoTwoOfAPictureAreAlike) {
   // Pixels that differ clearly from a neighbour (detail), or from the same pixel of another tile.
   constexpr int Clear = 60;
@@ -283,6 +483,78 @@ TEST_F(AssetReadabilityTest, PuzzleTilesHaveDetailAndNoTwoOfAPictureAreAlike) {
     }
   }
   EXPECT_GE(pictures, 10);
+}
+
+// Each puzzle picture is a scene with its details (a window, a buoy, a jar) placed once each: no detail
+// touches or covers another (one pixel of room around each), none is a copy of another, and the picture
+// in the archive shows every detail whole, with nothing drawn over it afterwards.
+TEST_F(AssetReadabilityTest, PuzzleSceneDetailsStandApartAndWhole) {
+  auto channelsClose = [](int32_t a, int32_t b) {
+    for (int shift = 0; shift <= 16; shift += 8)
+      if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > 8) return false;
+    return true;
+  };
+  for (int index = 0; index < PuzzlePictureCount; ++index) {
+    const std::string file = "puzzle/picture" + std::to_string(index + 1) + ".spr";
+    SCOPED_TRACE(file);
+    PuzzleScene scene = PuzzleSceneOf(index);
+    const int w = scene.picture.Width(), h = scene.picture.Height();
+    EXPECT_GE(scene.details.size(), 3u) << "a scene of a few details";
+    // Which detail covers each pixel, with a pixel of room around it.
+    std::vector<int> owner(w * h, -1);
+    int overlaps = 0;
+    for (size_t d = 0; d < scene.details.size(); ++d) {
+      const PuzzleDetail& detail = scene.details[d];
+      std::vector<bool> mine(w * h, false);
+      for (int y = 0; y < detail.look.Height(); ++y)
+        for (int x = 0; x < detail.look.Width(); ++x) {
+          if (detail.look.Get(x, y) == KeyColour) continue;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+              int px = detail.x + x + dx, py = detail.y + y + dy;
+              if (px >= 0 && py >= 0 && px < w && py < h) mine[py * w + px] = true;
+            }
+        }
+      for (int i = 0; i < w * h; ++i) {
+        if (!mine[i]) continue;
+        if (owner[i] >= 0 && overlaps++ == 0)
+          ADD_FAILURE() << "detail " << d << " at " << detail.x << "," << detail.y << " touches detail " << owner[i]
+                        << " at " << i % w << "," << i / w;
+        owner[i] = static_cast<int>(d);
+      }
+      for (size_t e = 0; e < d; ++e) {
+        const Canvas& a = scene.details[e].look;
+        bool same = a.Width() == detail.look.Width() && a.Height() == detail.look.Height();
+        for (int y = 0; same && y < a.Height(); ++y)
+          for (int x = 0; same && x < a.Width(); ++x) same = a.Get(x, y) == detail.look.Get(x, y);
+        EXPECT_FALSE(same) << "detail " << d << " repeats detail " << e;
+      }
+    }
+    EXPECT_EQ(overlaps, 0);
+    SpriteDef* def = AcquireDef(file);
+    ASSERT_NE(def, nullptr);
+    Picture shown = DefFrame(def, 0);
+    ReleaseDef(def);
+    ASSERT_EQ(shown.w, w);
+    ASSERT_EQ(shown.h, h);
+    for (size_t d = 0; d < scene.details.size(); ++d) {
+      const PuzzleDetail& detail = scene.details[d];
+      int hidden = 0, inside = 0;
+      for (int y = 0; y < detail.look.Height(); ++y)
+        for (int x = 0; x < detail.look.Width(); ++x) {
+          uint32_t c = detail.look.Get(x, y);
+          int px = detail.x + x, py = detail.y + y;
+          if (c == KeyColour || px < 0 || py < 0 || px >= w || py >= h) continue;
+          ++inside;
+          // The detail's colour in the 8-bit channel order the pictures are decoded to.
+          int32_t want = static_cast<int32_t>(((c >> 16) & 0xFF) << 16 | ((c >> 8) & 0xFF) << 8 | (c & 0xFF));
+          hidden += channelsClose(shown.At(px, py), want) ? 0 : 1;
+        }
+      EXPECT_GT(inside, 0) << "detail " << d << " lies outside the picture";
+      EXPECT_EQ(hidden, 0) << "pixels of detail " << d << " at " << detail.x << "," << detail.y
+                           << " covered in the picture";
+    }
+  }
 }
 
 TEST_F(AssetReadabilityTest, MemoryBackCoversTheFaceAtEveryShakeAngle) {
@@ -470,6 +742,69 @@ TEST_F(AssetReadabilityTest, BeltSwitchIsLargerThanItsCellAndShowsItsWayUnderABa
   ReleaseDef(road);
   ReleaseDef(switches);
   ReleaseDef(items);
+}
+
+// The selector's road, box and start cells draw only their road and boxes: the corners of every cell
+// (where no road runs) are transparent, so the meadow of the background shows around the roads. The
+// blinking signal stands on the road network: its lowest pixels rest on a cell of the map, in every level.
+TEST_F(AssetReadabilityTest, SelectorRoadsLieOnTheGrassAndTheSignalStandsOnThem) {
+  SpriteDef* road = AcquireDef("selector/road.spr");
+  ASSERT_NE(road, nullptr);
+  EXPECT_NE(road->DefFlags & TRANS_COLOR, 0u) << "the road cells have no transparent colour";
+  const int cell = road->image->width;
+  for (int f = 0; f < FrameCount(road); ++f) {
+    SCOPED_TRACE("road frame " + std::to_string(f));
+    Picture p = DefFrame(road, f);
+    int opaque = 0, cornerOpaque = 0;
+    for (int y = 0; y < p.h; ++y)
+      for (int x = 0; x < p.w; ++x) {
+        opaque += p.Opaque(x, y);
+        const bool corner = (x < 3 || x >= p.w - 3) && (y < 3 || y >= p.h - 3);
+        cornerOpaque += corner && p.Opaque(x, y);
+      }
+    EXPECT_GT(opaque, cell * cell / 4) << "a cell with little road";
+    EXPECT_EQ(cornerOpaque, 0) << "pixels in the corners of the cell cover the grass";
+  }
+  ReleaseDef(road);
+  for (int level = 1; level <= 10; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    IniReader ini;
+    ASSERT_EQ(ini.Load("selector/layout.ini"), 1);
+    ASSERT_EQ(ini.SelectSection(std::to_string(level).c_str()), 1);
+    const int tableX = ini.GetInt(0, "tablex", 0), tableY = ini.GetInt(0, "tabley", 0);
+    char file[256];
+    ini.GetString(0, "level", 0, file);
+    SpriteDef* mapDef = AcquireDef(file);
+    ASSERT_NE(mapDef, nullptr) << file;
+    Picture map = DefFrame(mapDef, 0);
+    ReleaseDef(mapDef);
+    auto onNetwork = [&](int x, int y) {
+      if (x < tableX || y < tableY) return false;
+      int32_t v = map.At((x - tableX) / cell, (y - tableY) / cell);
+      return v >= 0 && Distance(v, 0xFFFFFF) > 60;  // white: no road there
+    };
+    ini.GetString(0, "effect", 0, file);
+    SpriteDef* lampDef = AcquireDef(file);
+    ASSERT_NE(lampDef, nullptr) << file;
+    Picture lamp = DefFrame(lampDef, 0);
+    ReleaseDef(lampDef);
+    const int lampX = ini.GetInt(0, "effect", 1), lampY = ini.GetInt(0, "effect", 2);
+    int lowest = -1;
+    for (int y = 0; y < lamp.h; ++y)
+      for (int x = 0; x < lamp.w; ++x)
+        if (lamp.Opaque(x, y)) lowest = y;
+    ASSERT_GE(lowest, 0);
+    int resting = 0, floating = 0;
+    for (int x = 0; x < lamp.w; ++x) {
+      if (!lamp.Opaque(x, lowest)) continue;
+      bool onRoad = onNetwork(lampX + x, lampY + lowest + 1) || onNetwork(lampX + x, lampY + lowest + 2);
+      resting += onRoad, floating += !onRoad;
+    }
+    EXPECT_GT(resting, 0) << "the signal's foot rests on no cell of the road network";
+    EXPECT_EQ(floating, 0) << "part of the signal's foot stands beside the road network";
+    // Around the signal, the grass of the background shows: the map leaves the cell it stands in empty.
+    EXPECT_FALSE(onNetwork(lampX + lamp.w / 2, lampY + lamp.h / 2)) << "the signal stands over a road cell";
+  }
 }
 
 TEST_F(AssetReadabilityTest, SkyGradientsAreDitheredNotBanded) {

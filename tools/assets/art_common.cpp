@@ -17,7 +17,7 @@ void AddFonts(AssetSet& assets) {
   AddPixelFont(assets, {"uifont", 1, White, Cream, Ink, 0, false, 4});
   AddPixelFont(assets, {"titlefont", 2, White, Sky, Ink, 0, false, 5});
   AddPixelFont(assets, {"captionfont", 2, White, Yellow, Ink, 0, false, 5});
-  AddPixelFont(assets, {"pointfont", 1, Yellow, Orange, Ink, 0});
+  AddPixelFont(assets, {"pointfont", 2, Yellow, Orange, Ink, 0});
   AddPixelFont(assets, {"charfont", 2, White, Cream, Ink, 0, true});
 }
 
@@ -83,28 +83,44 @@ void AddBoss(AssetSet& assets) {
   std::vector<Canvas> frames;
   for (int f = 0; f < 3; ++f) {
     Canvas c(320, 240);
-    // The boss: suit, head, frown, raised finger.
-    c.FillEllipse(78, 236, 58, 70, 0x23325A);
+    // The boss: suit and tie, the left arm raised from the shoulder with a wagging finger, the head with
+    // a shaped head of hair (parting, quiff and a ragged fringe), a frown and an open mouth.
+    const uint32_t suit = 0x23325A, skin = 0xF2C08E, skinShade = 0xC48A5A, hair = 0x4A3526;
+    c.Line(36, 200, 24, 132, suit, 16);
+    c.FillRect(14, 124, 20, 6, White);
+    c.FillEllipse(24, 116, 10, 10, skin);
+    c.FillRoundRect(19, 82, 9, 32, 4, skin);
+    c.FillRect(20, 84, 2, 4, MixColour(skin, White, 120));
+    c.FillEllipse(31, 118, 4, 6, skin);
+    c.FillEllipse(78, 236, 58, 70, suit);
     c.FillTriangle(64, 168, 92, 168, 78, 230, White);
     c.FillTriangle(72, 172, 84, 172, 78, 226, Red);
-    c.FillCircle(78, 118, 40, 0xC48A5A);
-    c.FillCircle(78, 116, 38, 0xF2C08E);
-    c.FillEllipse(78, 82, 34, 10, 0x4A3526);
-    c.FillRect(56, 102, 16, 4, 0x4A3526);
-    c.FillRect(86, 102, 16, 4, 0x4A3526);
+    c.FillCircle(78, 118, 40, skinShade);
+    c.FillCircle(78, 116, 38, skin);
+    c.FillEllipse(78, 86, 40, 18, hair);
+    c.FillRect(40, 88, 8, 24, hair);
+    c.FillRect(108, 88, 8, 24, hair);
+    for (int x = 46; x < 110; x += 8) c.FillTriangle(x, 94, x + 9, 94, x + 3 + (x / 8) % 3, 99 + (x / 8) % 2 * 3, hair);
+    c.FillEllipse(92, 72, 16, 8, hair);
+    c.Line(62, 74, 58, 96, 0x2A1A10, 2);
+    c.Line(84, 72, 104, 78, 0x7A5A40, 2);
+    c.Line(55, 101, 72, 107, hair, 3);
+    c.Line(101, 101, 84, 107, hair, 3);
     c.FillCircle(64, 114, 5, White);
     c.FillCircle(92, 114, 5, White);
     c.FillCircle(65, 115, 2, Ink);
     c.FillCircle(91, 115, 2, Ink);
-    c.FillEllipse(78, 140, 12, 4 + f * 2, 0x7A1E1E);
-    c.FillRect(128, 120, 10, 40, 0xF2C08E);
-    c.FillEllipse(133, 164, 12, 10, 0xF2C08E);
+    c.FillEllipse(78, 128, 4, 3, skinShade);
+    c.FillEllipse(78, 141, 12, 4 + f * 2, 0x7A1E1E);
+    c.FillEllipse(78, 140 - f, 8, 1, White);
     c.Outline(Ink);
-    // The speech bubble.
-    c.FillRoundRect(146, 36, 168, 80, 16, Ink);
-    c.FillRoundRect(148, 38, 164, 76, 14, White);
-    c.FillTriangle(160, 108, 184, 110, 138, 140, White);
-    DrawPixelTextCentred(c, 230, 66, lines[f], 2, Red, 0x9A1010, Ink);
+    // The speech bubble, its tail pointing at the mouth.
+    c.FillRoundRect(146, 36, 168, 90, 16, Ink);
+    c.FillRoundRect(148, 38, 164, 86, 14, White);
+    c.FillTriangle(147, 96, 147, 116, 118, 125, Ink);
+    c.FillTriangle(149, 99, 149, 113, 122, 123, White);
+    c.FillRect(146, 99, 4, 14, White);
+    DrawPixelTextCentred(c, 230, 72, lines[f], 2, Red, 0x9A1010, Ink);
     // One cross per strike.
     for (int s = 0; s <= f; ++s) {
       int x = 180 + s * 40, y = 136;
@@ -163,12 +179,14 @@ void AddHudPieces(AssetSet& assets) {
   }
   AddFrames(assets, AssetNames::Digits, digits);
   AddFrames(assets, "commongfx/hintnum.spr", hints);
+  // Three outlined stars with a gap of four pixels between them, so that they read as three.
   for (int stars = 0; stars < 4; ++stars) {
-    Canvas c(54, 18);
+    Canvas c(56, 18);
     for (int i = 0; i < 3; ++i) {
-      Canvas s = Star(16, i < stars ? Yellow : 0x50506A);
+      Canvas s(16, 16);
+      s.Blit(Star(14, i < stars ? Yellow : 0x50506A), 1, 1);
       s.Outline(Ink);
-      c.Blit(s, i * 18, 0);
+      c.Blit(s, i * 20, 1);
     }
     rating.push_back(c);
   }
@@ -287,6 +305,8 @@ void AddFireworksArt(AssetSet& assets) {
 }
 
 namespace {
+// The backdrop of the title and exit pictures: sky, two hills and a row of balloons rising from the
+// hills, all of them below the texts.
 Canvas TitleBackdrop(uint32_t top, uint32_t bottom) {
   Canvas c(320, 240);
   c.VerticalGradient(0, 0, 320, 240, top, bottom);
@@ -294,17 +314,29 @@ Canvas TitleBackdrop(uint32_t top, uint32_t bottom) {
   c.FillEllipse(260, 260, 160, 70, DarkGreen);
   for (int i = 0; i < 6; ++i) {
     Canvas b = BalloonPicture(24, 36, Balloon[i]);
-    c.Blit(b, 20 + i * 50, 150 - (i % 3) * 22);
+    c.Blit(b, 20 + i * 50, 132 + (i % 3) * 12);
   }
   return c;
 }
 }  // namespace
 
+std::vector<SequencePicture> SequencePictures() {
+  return {
+      {"title/loading1.spr",
+       {{"QUIMBEL", 160, 36, 6, Yellow, Orange}, {"FIVE JOBS A WEEK", 160, 100, 2, White, Cream}}},
+      {"title/exit.spr", {{"THANKS FOR", 160, 50, 4, White, Cream}, {"PLAYING!", 160, 90, 4, Yellow, Orange}}},
+  };
+}
+
 void AddSequencePictures(AssetSet& assets) {
-  Canvas title = TitleBackdrop(0x3A7BD5, 0xBDE6FF);
-  DrawPixelTextCentred(title, 160, 36, "QUIMBEL", 6, Yellow, Orange, Ink);
-  DrawPixelTextCentred(title, 160, 100, "FIVE JOBS A WEEK", 2, White, Cream, Ink);
-  AddSprite(assets, "title/loading1.spr", title, Opaque());
+  const uint32_t skies[2][2] = {{0x3A7BD5, 0xBDE6FF}, {0xF08A4B, 0xFFE3B0}};
+  const std::vector<SequencePicture> pictures = SequencePictures();
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    Canvas picture = TitleBackdrop(skies[i][0], skies[i][1]);
+    for (const SequenceText& t : pictures[i].texts)
+      DrawPixelTextCentred(picture, t.cx, t.y, t.text, t.scale, t.top, t.bottom, Ink);
+    AddSprite(assets, pictures[i].sprName, picture, Opaque());
+  }
 
   Canvas splash(320, 240);
   splash.VerticalGradient(0, 0, 320, 240, 0x101028, 0x2A2050);
@@ -314,9 +346,4 @@ void AddSequencePictures(AssetSet& assets) {
   DrawPixelTextCentred(splash, 160, 160, "VELMAR ENGINE", 2, White, Sky, Ink);
   DrawPixelTextCentred(splash, 160, 190, "MADE WITH OUR OWN TOOLS", 1, Sky, Sky, Ink);
   AddSprite(assets, "splashscreen/splashscreen.spr", splash, Opaque());
-
-  Canvas exit = TitleBackdrop(0xF08A4B, 0xFFE3B0);
-  DrawPixelTextCentred(exit, 160, 50, "THANKS FOR", 4, White, Cream, Ink);
-  DrawPixelTextCentred(exit, 160, 90, "PLAYING!", 4, Yellow, Orange, Ink);
-  AddSprite(assets, "title/exit.spr", exit, Opaque());
 }

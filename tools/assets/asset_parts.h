@@ -104,11 +104,36 @@ void AddSelectorGame(AssetSet& assets);
 void AddSounds(AssetSet& assets);
 void AddMusic(AssetSet& assets);
 
+// The full-screen pictures of the intro and the exit with their texts drawn in (the pixel font, outlined
+// in Ink, centred on cx with the outline's top at y).
+struct SequenceText {
+  std::string text;
+  int cx = 0, y = 0, scale = 1;
+  uint32_t top = 0, bottom = 0;
+};
+struct SequencePicture {
+  std::string sprName;
+  std::vector<SequenceText> texts;
+};
+std::vector<SequencePicture> SequencePictures();
+
 // The pause page file every mini-game shares ("<folder>/ui_pause.ini").
 void AddGamePauseFile(AssetSet& assets, const std::string& folder);
 // The tile puzzle's pictures, 192 x 192, with something to see in every tile of every size the levels
-// cut (puzzle_pictures.cpp).
+// cut (puzzle_pictures.cpp). Each is a scene: its large parts drawn into the picture, then its details,
+// each a small picture of its own placed once.
 constexpr int PuzzlePictureCount = 6;
+struct PuzzleDetail {
+  int x = 0, y = 0;  // top-left corner in the picture
+  Canvas look;       // transparent around the detail
+};
+struct PuzzleScene {
+  Canvas picture;
+  std::vector<PuzzleDetail> details;
+  // Draws the detail into the picture and records it.
+  void Add(int x, int y, const Canvas& look);
+};
+PuzzleScene PuzzleSceneOf(int index);
 Canvas PuzzlePicture(int index);
 // A full-screen background picture for a game's HUD page, with the HUD bar across its top HudBarHeight
 // rows (the bar with its yellow edge line).

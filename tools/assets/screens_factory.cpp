@@ -141,8 +141,10 @@ void AddPickerArt(AssetSet& assets) {
     puff.push_back(c);
   }
   AddFrames(assets, "picker/puff.spr", puff, Animated({{"effect", 4, "BCDEFG", "", ""}}));
-  AddButton(assets, "picker/btn_lift1.spr", "CRANE 1", 100, 36, Orange, 1);
-  AddButton(assets, "picker/btn_lift2.spr", "CRANE 2", 100, 36, Blue, 1);
+  // The crane buttons sit low between the belts, below the level's caption (centred on the scene) and
+  // above the items of the lower belt.
+  AddButton(assets, "picker/btn_lift1.spr", "CRANE 1", 100, 24, Orange, 1);
+  AddButton(assets, "picker/btn_lift2.spr", "CRANE 2", 100, 24, Blue, 1);
 }
 
 void AddPickerPages(AssetSet& assets) {
@@ -150,13 +152,13 @@ void AddPickerPages(AssetSet& assets) {
   ui.Page("PAGE_GAME_TWOLIFT")
       .Sprite("RATING", "commongfx/rating.spr", 80, 3, 1)
       .Sprite("ALARM", "commongfx/alarm.spr", 260, 2, 1)
-      .Button("LIFT1", "picker/btn_lift1.spr", 4, 136, 1)
-      .Button("LIFT2", "picker/btn_lift2.spr", 116, 136, 1)
+      .Button("LIFT1", "picker/btn_lift1.spr", 4, 151, 1)
+      .Button("LIFT2", "picker/btn_lift2.spr", 116, 151, 1)
       .Button("EXIT", "commongfx/btn_pause.spr", 286, 2, 1);
   ui.Page("PAGE_GAME_ONELIFT")
       .Sprite("RATING", "commongfx/rating.spr", 80, 3, 1)
       .Sprite("ALARM", "commongfx/alarm.spr", 260, 2, 1)
-      .Button("LIFT1", "picker/btn_lift1.spr", 4, 136, 1)
+      .Button("LIFT1", "picker/btn_lift1.spr", 4, 151, 1)
       .Button("EXIT", "commongfx/btn_pause.spr", 286, 2, 1);
   assets.PutText("picker/ui.ini", ui.Text());
   AddGamePauseFile(assets, "picker");
@@ -248,18 +250,24 @@ uint32_t MapColour(char c) {
   }
 }
 
+// A road cell: only the road is drawn, with a kerb of darker stone along its sides; the rest of the
+// cell is transparent, so the meadow of the background shows around it.
 Canvas RoadCell(bool n, bool s, bool w, bool e) {
   Canvas c(Cell, Cell);
-  c.FillRect(0, 0, Cell, Cell, 0x6FA050);
   const int m = Cell / 2, half = 8;
-  auto bar = [&](int x, int y, int bw, int bh) {
-    c.FillRect(x, y, bw, bh, 0x3A3A44);
-  };
-  bar(m - half, m - half, half * 2, half * 2);
-  if (n) bar(m - half, 0, half * 2, m);
-  if (s) bar(m - half, m, half * 2, Cell - m);
-  if (w) bar(0, m - half, m, half * 2);
-  if (e) bar(m, m - half, Cell - m, half * 2);
+  auto bar = [&](int x, int y, int bw, int bh, uint32_t colour) { c.FillRect(x, y, bw, bh, colour); };
+  const uint32_t kerb = 0x6A6A60;
+  bar(m - half - 1, m - half - 1, half * 2 + 2, half * 2 + 2, kerb);
+  if (n) bar(m - half - 1, 0, half * 2 + 2, m, kerb);
+  if (s) bar(m - half - 1, m, half * 2 + 2, Cell - m, kerb);
+  if (w) bar(0, m - half - 1, m, half * 2 + 2, kerb);
+  if (e) bar(m, m - half - 1, Cell - m, half * 2 + 2, kerb);
+  auto road = [&](int x, int y, int bw, int bh) { bar(x, y, bw, bh, 0x3A3A44); };
+  road(m - half, m - half, half * 2, half * 2);
+  if (n) road(m - half, 0, half * 2, m);
+  if (s) road(m - half, m, half * 2, Cell - m);
+  if (w) road(0, m - half, m, half * 2);
+  if (e) road(m, m - half, Cell - m, half * 2);
   for (int i = 2; i < Cell; i += 6) {
     if (n || s) {
       if ((n && i < m) || (s && i >= m)) c.FillRect(m - 1, i, 2, 3, 0xD8D860);
@@ -280,19 +288,17 @@ void AddSelectorArt(AssetSet& assets) {
   const uint32_t boxes[5] = {Red, Yellow, Cyan, 0x10A010, Purple};
   for (uint32_t colour : boxes) {
     Canvas c(Cell, Cell);
-    c.FillRect(0, 0, Cell, Cell, 0x6FA050);
     c.FillRoundRect(1, 1, Cell - 2, Cell - 2, 4, Ink);
     c.FillRoundRect(3, 3, Cell - 6, Cell - 6, 3, colour);
     c.FillRect(7, 7, Cell - 14, Cell - 14, ScaleColour(colour, 55));
     frames.push_back(c);
   }
   Canvas start(Cell, Cell);
-  start.FillRect(0, 0, Cell, Cell, 0x6FA050);
   start.FillRoundRect(2, 2, Cell - 4, Cell - 4, 5, Ink);
   start.FillCircle(Cell / 2, Cell / 2, 8, 0x505068);
   start.FillCircle(Cell / 2, Cell / 2, 4, Ink);
   frames.push_back(start);
-  AddFrames(assets, "selector/road.spr", frames, Opaque());
+  AddFrames(assets, "selector/road.spr", frames);
 
   // The switch is the tap target: a dial larger than its cell, centred on it (drawn under the items, so
   // its arrow head sits out on the rim, beyond the ball that covers the middle of the cell).
@@ -331,11 +337,19 @@ void AddSelectorArt(AssetSet& assets) {
     AddSprite(assets, "selector/map" + std::to_string(m + 1) + ".spr", map, Opaque());
   }
 
+  // The signal at the start: a lamp in a hooded housing on a post whose foot stands on the start box
+  // (placed by the layout just above it), blinking while the balls come.
   std::vector<Canvas> lamp;
   for (int f = 0; f < 2; ++f) {
-    Canvas c(24, 24);
-    c.FillCircle(12, 12, 10, Ink);
-    c.FillCircle(12, 12, 8, f ? Yellow : 0x807030);
+    Canvas c(24, 30);
+    c.FillRect(10, 17, 4, 13, DarkGrey);
+    c.FillRect(11, 17, 1, 13, Grey);
+    c.FillRect(6, 27, 12, 3, DarkGrey);
+    c.FillRoundRect(3, 2, 18, 17, 5, 0x2A2A34);
+    c.FillRect(2, 1, 20, 3, 0x2A2A34);
+    c.FillCircle(12, 11, 6, f ? Yellow : 0x807030);
+    if (f) c.FillCircle(10, 9, 2, 0xFFF4C0);
+    c.Outline(Ink);
     lamp.push_back(c);
   }
   AddFrames(assets, "selector/lamp.spr", lamp, Animated({{"Loop", 20, "", "AB", ""}}));
@@ -383,7 +397,8 @@ void AddSelectorLayout(AssetSet& assets) {
     w.Line("level", {IniQuoted("selector/map" + std::to_string(l.map) + ".spr")});
     w.Line("switchgfx", {IniQuoted("selector/switch.spr")});
     w.Line("roadgfx", {IniQuoted("selector/road.spr")});
-    w.Line("effect", {IniQuoted("selector/lamp.spr"), "262", "208"});
+    // The signal stands above the start box, on the left column of every map.
+    w.Line("effect", {IniQuoted("selector/lamp.spr"), "22", "92"});
     w.Line("music", {IniQuoted("selector.xm")});
   }
   assets.PutText("selector/layout.ini", w.Text());

@@ -193,11 +193,14 @@ void AddBalloonLayout(AssetSet& assets) {
   const int total[10] = {20, 24, 28, 30, 32, 36, 40, 42, 45, 50};
   const int onScreen[10] = {4, 4, 5, 5, 6, 6, 7, 7, 8, 8};
   IniWriter w;
-  w.Comment(" Balloon game, one section per level: \"maxballoon\" balloons, at most \"maxscreenballoon\" at once.");
+  w.Comment(" Balloon game, one section per level: \"maxballoon\" balloons, at most \"maxscreenballoon\" at once;");
+  w.Comment(" \"pointhold\": steps the points of a hit stay whole before they fade.");
   for (int n = 1; n <= 10; ++n) {
     w.Section(std::to_string(n));
     w.Line("Msg", {IniQuoted("captionfont"), IniQuoted("LEVEL " + std::to_string(n) + "\nTAP THE BALLOONS!\nSAME COLOURS SCORE MORE")});
     w.Line("pointfont", {IniQuoted("pointfont")});
+    // The points of a hit stay whole for 0.6 s (30 steps) before they fade.
+    w.Line("pointhold", {"30"});
     ScoreLine(w);
     w.Line("Layerpos", {"0", "25", "320", "215"});
     w.Line("maxballoon", {std::to_string(total[n - 1])});

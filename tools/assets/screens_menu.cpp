@@ -175,10 +175,19 @@ void AddLevelScreen(AssetSet& assets) {
   const uint32_t stampColours[4] = {Grey, Green, Blue, Red};
   std::vector<Canvas> stamps, gauges;
   for (int f = 0; f < 4; ++f) {
-    Canvas s(120, 50);
-    s.FillRoundRect(0, 0, 120, 50, 8, stampColours[f]);
-    s.FillRoundRect(4, 4, 112, 42, 6, KeyColour);
-    DrawPixelTextCentred(s, 60, 17, stampWords[f], 2, stampColours[f], ScaleColour(stampColours[f], 70), KeyColour);
+    // A stamp on a plate of its own: a pale paper of the rating's colour inside a double rim, the word
+    // in a dark shade of the colour, so that it reads over any of the level pictures.
+    const uint32_t colour = stampColours[f], paper = MixColour(colour, White, 222);
+    constexpr int W = 136, H = 50;
+    Canvas s(W, H);
+    s.FillRoundRect(0, 0, W, H, 8, Ink);
+    s.FillRoundRect(2, 2, W - 4, H - 4, 7, colour);
+    s.FillRoundRect(5, 5, W - 10, H - 10, 5, paper);
+    s.FillRoundRect(7, 7, W - 14, H - 14, 4, colour);
+    s.FillRoundRect(8, 8, W - 16, H - 16, 3, paper);
+    const int scale = PixelTextWidth(stampWords[f], 3) <= W - 24 ? 3 : 2;
+    DrawPixelTextCentred(s, W / 2, (50 - PixelTextHeight(scale)) / 2, stampWords[f], scale, ScaleColour(colour, 45),
+                         ScaleColour(colour, 38), KeyColour);
     stamps.push_back(s);
     Canvas g(100, 56);
     g.FillEllipse(50, 54, 48, 48, Ink);
@@ -224,7 +233,7 @@ void AddLevelScreen(AssetSet& assets) {
   layout.Comment(" The level screen: career score digits, the rating stamp and the music.")
       .Section("LAYOUT")
       .Line("score", {IniQuoted(AssetNames::Digits), "128", "148", "10", "1"})
-      .Line("stamp", {IniQuoted("level/stamp.spr"), "176", "72"})
+      .Line("stamp", {IniQuoted("level/stamp.spr"), "170", "72"})
       .Line("music", {IniQuoted("level.xm")});
   assets.PutText("level/layout.ini", layout.Text());
 }

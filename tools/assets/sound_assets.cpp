@@ -1,6 +1,6 @@
 // The game's sounds: effects synthesised as short WAV samples with "sounds.ini" naming them, and the
-// music as small XM modules of our own (square lead, triangle bass, synthesised drums) written note by
-// note from chord progressions.
+// music as small XM modules of our own (a lead and a bass voice of each tune's own, synthesised drums)
+// written note by note from chord progressions.
 #include <array>
 #include <algorithm>
 #include <cmath>
@@ -284,15 +284,62 @@ std::vector<uint8_t> WriteXm(const std::string& name, int bpm, const std::vector
   return out;
 }
 
-std::vector<XmInstrument> Instruments() {
-  std::vector<XmInstrument> list;
-  // One period of 32 sample frames: middle C at the module's 8363 Hz reference rate.
-  XmInstrument lead{"lead", {}, true, {{0, 64}, {6, 48}, {30, 24}, {90, 0}}};
-  XmInstrument bass{"bass", {}, true, {{0, 64}, {20, 40}, {70, 0}}};
-  for (int i = 0; i < 32; ++i) {
-    lead.sample.push_back(static_cast<int8_t>(i < 16 ? 70 : -70));
-    bass.sample.push_back(static_cast<int8_t>(i < 16 ? -100 + i * 12 : 92 - (i - 16) * 12));
+// A voice of a tune: the shape of one cycle of its wave (32 sample frames: middle C at the module's 8363
+// Hz reference rate) and its volume envelope. Each tune has a lead and a bass of its own; the drums are
+// shared.
+struct Voice {
+  std::string name;
+  enum class Shape { Harmonics, Pulse, Saw, Triangle } shape = Shape::Harmonics;
+  std::vector<double> harmonics;  // strengths of harmonics 1, 2, ... (Harmonics)
+  double duty = 0.5;              // part of the cycle that is high (Pulse)
+  std::vector<std::pair<int, int>> envelope;
+};
+
+// One cycle of the voice's wave without a constant part (no click where a note starts or stops), scaled
+// to a root-mean-square level, but never beyond a peak: voices of any shape sound about as loud as each
+// other and the mix of a tune keeps the headroom it always had.
+std::vector<int8_t> Cycle(const Voice& voice, double rmsLevel, double peakLevel) {
+  constexpr int Frames = 32;
+  std::vector<double> wave(Frames);
+  for (int n = 0; n < Frames; ++n) {
+    const double p = static_cast<double>(n) / Frames;
+    switch (voice.shape) {
+      case Voice::Shape::Pulse: wave[n] = p < voice.duty ? 1.0 : -1.0; break;
+      case Voice::Shape::Saw: wave[n] = 1.0 - 2.0 * p; break;
+      case Voice::Shape::Triangle: wave[n] = p < 0.5 ? 4 * p - 1 : 3 - 4 * p; break;
+      case Voice::Shape::Harmonics:
+        wave[n] = 0;
+        for (size_t k = 0; k < voice.harmonics.size(); ++k)
+          wave[n] += voice.harmonics[k] * std::sin(2 * Pi * static_cast<double>(k + 1) * p);
+        break;
+    }
   }
+  double mean = 0;
+  for (double v : wave) mean += v / Frames;
+  double sumSquares = 0, peak = 0;
+  for (double& v : wave) {
+    v -= mean;
+    sumSquares += v * v / Frames;
+    peak = std::max(peak, std::abs(v));
+  }
+  const double scale = std::min(rmsLevel / std::sqrt(sumSquares), peakLevel / peak);
+  std::vector<int8_t> out;
+  for (double v : wave) out.push_back(static_cast<int8_t>(std::lround(std::clamp(v * scale, -127.0, 127.0))));
+  return out;
+}
+
+// Envelopes of the voices: a pluck that dies away, a held reed or pipe, a brass swell, the plain lead
+// and bass the tunes began with.
+const std::vector<std::pair<int, int>> kPluck = {{0, 64}, {3, 44}, {16, 18}, {60, 0}};
+const std::vector<std::pair<int, int>> kHeld = {{0, 48}, {4, 60}, {40, 44}, {110, 0}};
+const std::vector<std::pair<int, int>> kSwell = {{0, 36}, {4, 64}, {24, 46}, {90, 0}};
+const std::vector<std::pair<int, int>> kLead = {{0, 64}, {6, 48}, {30, 24}, {90, 0}};
+const std::vector<std::pair<int, int>> kBass = {{0, 64}, {20, 40}, {70, 0}};
+const std::vector<std::pair<int, int>> kBassPluck = {{0, 64}, {8, 34}, {50, 0}};
+
+std::vector<XmInstrument> Instruments(const Voice& leadVoice, const Voice& bassVoice) {
+  XmInstrument lead{leadVoice.name, Cycle(leadVoice, 62, 92), true, leadVoice.envelope};
+  XmInstrument bass{bassVoice.name, Cycle(bassVoice, 58, 92), true, bassVoice.envelope};
   XmInstrument kick{"kick", {}, false, {}};
   double phase = 0;
   for (int i = 0; i < 1600; ++i) {
@@ -306,8 +353,7 @@ std::vector<XmInstrument> Instruments() {
     double t = i / 1400.0;
     snare.sample.push_back(static_cast<int8_t>(std::lround(noise.Next() * 90 * (1 - t) * (1 - t))));
   }
-  list = {lead, bass, kick, snare};
-  return list;
+  return {lead, bass, kick, snare};
 }
 
 struct Chord {
@@ -369,7 +415,7 @@ std::vector<std::array<XmCell, Channels>> Part(const std::vector<Chord>& chords,
 // 770 rows: a minute and more at the tempos used here). Progressions of four chords are played twice.
 std::vector<uint8_t> Song(const std::string& name, int bpm, const std::vector<Chord>& verse,
                           const std::vector<Chord>& chorus, const std::vector<int>& motif,
-                          const std::vector<int>& chorusMotif, int variation) {
+                          const std::vector<int>& chorusMotif, int variation, const Voice& lead, const Voice& bass) {
   auto eight = [](std::vector<Chord> chords) {
     while (chords.size() % 8 != 0) chords.insert(chords.end(), chords.begin(), chords.end());
     return chords;
@@ -397,7 +443,7 @@ std::vector<uint8_t> Song(const std::string& name, int bpm, const std::vector<Ch
   std::vector<int> order;
   for (const std::vector<int>* section : {&verse1, &chorus1, &verse2, &chorus2, &bridge1, &chorus1})
     order.insert(order.end(), section->begin(), section->end());
-  return WriteXm(name, bpm, patterns, order, Instruments());
+  return WriteXm(name, bpm, patterns, order, Instruments(lead, bass));
 }
 
 }  // namespace
@@ -408,14 +454,38 @@ void AddMusic(AssetSet& assets) {
   const std::vector<int> bouncy = {0, 2, 1, 2, 3, 2, 1, 2, 0, -1, 2, -1, 4, 3, 2, -2};
   const std::vector<int> calm = {2, -1, -1, 1, 0, -1, -1, -2, 3, -1, 2, -1, 1, -1, -1, -2};
   const std::vector<int> busy = {0, 1, 2, 3, 2, 1, 0, 1, 2, 4, 3, 2, 1, 2, 3, -2};
-  assets.Put("music/quimbel_title.xm",
-             Song("Quimbel", 125, {C, Am, F, G, C, Am, Dm, G}, {F, G, Em, Am, F, G, C, C}, happy, bouncy, 3));
-  assets.Put("music/level.xm", Song("Level", 140, {C, F, G, C, F, G, C, C}, {Am, F, C, G}, bouncy, happy, 5));
-  assets.Put("music/nameenter.xm", Song("Name", 110, {C, Em, F, G}, {Am, F, C, G}, calm, happy, 2));
-  assets.Put("music/puzzle.xm",
-             Song("Puzzle", 130, {Am, F, C, G, Am, F, G, G}, {F, G, C, Am, F, G, Em, Am}, busy, calm, 3));
-  assets.Put("music/memory.xm", Song("Memory", 120, {Dm, G, C, Am, Dm, G, C, C}, {F, C, G, Am}, happy, busy, 7));
-  assets.Put("music/picker.xm", Song("Picker", 150, {C, G, Am, F}, {Dm, G, Em, Am, Dm, G, C, C}, busy, bouncy, 5));
-  assets.Put("music/selector.xm", Song("Selector", 145, {F, G, Em, Am, F, G, C, C}, {C, Am, Dm, G}, bouncy, busy, 1));
-  assets.Put("music/balloon.xm", Song("Balloon", 140, {F, G, Em, Am}, {C, G, F, C, Dm, Em, F, G}, bouncy, happy, 3));
+  using Shape = Voice::Shape;
+  // Leads: a bright square, a brass swell, a soft flute, a hollow clarinet, a pipe organ, a nasal thin
+  // pulse, a wider pulse and a plucked saw. Basses: triangle, an octave bass, an organ pedal, a reedy
+  // fifth, a saw bass, a pulse bass, a square bass, a reed.
+  const Voice square{"square lead", Shape::Pulse, {}, 0.5, kLead};
+  const Voice brass{"brass lead", Shape::Harmonics, {1, 1, 0.8, 0.3, 0.1}, 0.5, kSwell};
+  const Voice flute{"flute lead", Shape::Harmonics, {1, 0.25, 0.08}, 0.5, kHeld};
+  const Voice clarinet{"clarinet lead", Shape::Harmonics, {1, 0, 0.75, 0, 0.5, 0, 0.25}, 0.5, kHeld};
+  const Voice organ{"organ lead", Shape::Harmonics, {1, 0.6, 0, 0.5, 0, 0, 0, 0.3}, 0.5, kHeld};
+  const Voice thin{"thin pulse lead", Shape::Pulse, {}, 0.125, kLead};
+  const Voice wide{"pulse lead", Shape::Pulse, {}, 0.25, kPluck};
+  const Voice saw{"plucked saw lead", Shape::Saw, {}, 0.5, kPluck};
+  const Voice triangle{"triangle bass", Shape::Triangle, {}, 0.5, kBass};
+  const Voice octave{"octave bass", Shape::Harmonics, {1, 0.8}, 0.5, kBass};
+  const Voice pedal{"organ bass", Shape::Harmonics, {1, 0, 0, 0.6}, 0.5, kBass};
+  const Voice fifth{"fifth bass", Shape::Harmonics, {1, 0.3, 0.9}, 0.5, kBassPluck};
+  const Voice sawBass{"saw bass", Shape::Harmonics, {1, 0.5, 0.33}, 0.5, kBassPluck};
+  const Voice pulseBass{"pulse bass", Shape::Pulse, {}, 0.3, kBassPluck};
+  const Voice squareBass{"square bass", Shape::Harmonics, {1, 0, 0.45, 0, 0.2}, 0.5, kBass};
+  const Voice reed{"reed bass", Shape::Harmonics, {0.6, 1, 0.3}, 0.5, kBass};
+  assets.Put("music/quimbel_title.xm", Song("Quimbel", 125, {C, Am, F, G, C, Am, Dm, G}, {F, G, Em, Am, F, G, C, C},
+                                            happy, bouncy, 3, square, triangle));
+  assets.Put("music/level.xm", Song("Level", 140, {C, F, G, C, F, G, C, C}, {Am, F, C, G}, bouncy, happy, 5, brass, octave));
+  assets.Put("music/nameenter.xm", Song("Name", 110, {C, Em, F, G}, {Am, F, C, G}, calm, happy, 2, flute, pedal));
+  assets.Put("music/puzzle.xm", Song("Puzzle", 130, {Am, F, C, G, Am, F, G, G}, {F, G, C, Am, F, G, Em, Am}, busy,
+                                     calm, 3, clarinet, fifth));
+  assets.Put("music/memory.xm",
+             Song("Memory", 120, {Dm, G, C, Am, Dm, G, C, C}, {F, C, G, Am}, happy, busy, 7, organ, sawBass));
+  assets.Put("music/picker.xm",
+             Song("Picker", 150, {C, G, Am, F}, {Dm, G, Em, Am, Dm, G, C, C}, busy, bouncy, 5, thin, pulseBass));
+  assets.Put("music/selector.xm",
+             Song("Selector", 145, {F, G, Em, Am, F, G, C, C}, {C, Am, Dm, G}, bouncy, busy, 1, wide, squareBass));
+  assets.Put("music/balloon.xm",
+             Song("Balloon", 140, {F, G, Em, Am}, {C, G, F, C, Dm, Em, F, G}, bouncy, happy, 3, saw, reed));
 }

@@ -154,6 +154,34 @@ TEST_F(BalloonTest, PointsTextCentredOnTheBalloonRisesAndFades) {
   EXPECT_EQ(screen->balloonLayer->Count(), before);
 }
 
+// With "pointhold" a points text rises at full alpha for that many steps, then fades as before.
+TEST_F(BalloonTest, PointsTextHoldsBeforeItFades) {
+  MakeScreen(5, 1);
+  Launch(1);
+  screen->pointHoldSteps = 10;
+  Place(0, 80, 60, 1);
+  ASSERT_EQ(screen->Shoot(FieldX + 90, FieldY + 70), 1);
+  Place(0, 80, 60, 2);
+  screen->pointHoldSteps = 3;
+  ASSERT_EQ(screen->Shoot(FieldX + 90, FieldY + 70), 1);
+  ASSERT_EQ(screen->pointTexts.count, 2);
+  Sprite* first = screen->pointTexts[0];
+  Sprite* second = screen->pointTexts[1];
+  const int32_t y0 = first->y;
+  for (int32_t step = 1; step <= 10 + 31; ++step) {
+    SCOPED_TRACE(step);
+    screen->UpdateEveryStep();
+    EXPECT_EQ(first->y, y0 - step);
+    EXPECT_EQ(first->alpha, step <= 10 ? 32 : 32 - (step - 10));
+    // The second text, held for 3 steps, is gone after 3 + 32; the first one stays itself.
+    ASSERT_EQ(screen->pointTexts.count, step < 3 + 32 ? 2 : 1);
+    EXPECT_EQ(screen->pointTexts[0], first);
+    if (step < 3 + 32) EXPECT_EQ(second->alpha, step <= 3 ? 32 : 32 - (step - 3));
+  }
+  screen->UpdateEveryStep();
+  EXPECT_EQ(screen->pointTexts.count, 0);
+}
+
 TEST_F(BalloonTest, LastBalloonsAreRemovedOnceNoneAreLeft) {
   MakeScreen(3, 2);
   Launch(2);
