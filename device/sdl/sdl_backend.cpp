@@ -642,6 +642,11 @@ void SdlSetViewTurns(int32_t turns) {
 
 const char* SdlStartError() { return gStartError.c_str(); }
 
+bool SdlWindowOpen() {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  return gSdl != nullptr && gSdl->window != nullptr;
+}
+
 void SdlFollowPictureOrientation(int32_t (*orientation)()) {
   std::lock_guard<std::mutex> lock(gDeviceLock);
   gPictureOrientation = orientation;
