@@ -81,6 +81,20 @@ class ProgramRunTest : public ::testing::Test {
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
+  // Wait for a run that must end by itself: one still running after a minute is stopped (a guard against a
+  // run that never ends, as a run without a window once did) and reported as -1.
+  int WaitForEnd(pid_t child) {
+    for (int i = 0; i < 6000; ++i) {
+      int status = 0;
+      if (waitpid(child, &status, WNOHANG) == child) {
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(child, SIGKILL);
+    Wait(child);
+    return -1;
+  }
 
   std::string gameDir_, runtime_, out_;
 };
@@ -148,7 +162,7 @@ TEST_F(ProgramRunTest, ADisplayThatDoesNotAnswerRunsHeadlessByItsTimeLimitOrStop
   const char* unreachable = ":7391";
   ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X7391")) << "a display answers at " << unreachable;
   const std::string err = out_ + "/stderr";
-  EXPECT_EQ(Wait(Start({"--headless-ms=2000"}, runtime_, err, unreachable)), 0);
+  EXPECT_EQ(WaitForEnd(Start({"--headless-ms=2000"}, runtime_, err, unreachable)), 0);
   std::string said = ReadText(err);
   EXPECT_NE(said.find("The desktop window cannot open: no display answers (DISPLAY=:7391). The game runs without "
                       "a window instead and closes after 2 s of its clock"),
@@ -164,7 +178,7 @@ TEST_F(ProgramRunTest, ADisplayThatDoesNotAnswerRunsHeadlessByItsTimeLimitOrStop
   for (const Case& c : {Case{unreachable, "no display answers (DISPLAY=:7391)"},
                         Case{nullptr, "there is no display (DISPLAY is not set)"}}) {
     SCOPED_TRACE(c.reason);
-    EXPECT_EQ(Wait(Start({"--backend=sdl", "--headless-ms=2000"}, runtime_, err, c.display)), 2);
+    EXPECT_EQ(WaitForEnd(Start({"--backend=sdl", "--headless-ms=2000"}, runtime_, err, c.display)), 2);
     said = ReadText(err);
     EXPECT_NE(said.find(std::string("The desktop window cannot open: ") + c.reason +
                         ". The game stops (--backend=sdl asks for the window).\n"),
@@ -182,7 +196,7 @@ TEST_F(ProgramRunTest, HelpUnknownArgumentsAndAMissingGameDirectoryEachEndTheSta
   const std::string err = out_ + "/stderr", out = out_ + "/stdout";
   for (const char* help : {"--help", "-h"}) {
     SCOPED_TRACE(help);
-    EXPECT_EQ(Wait(Start({help}, runtime_, err, nullptr, out)), 0);
+    EXPECT_EQ(WaitForEnd(Start({help}, runtime_, err, nullptr, out)), 0);
     const std::string table = ReadText(out);
     EXPECT_EQ(table.rfind("Usage: quimbel [OPTION]...\n", 0), 0u) << table;
     for (const char* option : {"--backend=sdl|headless", "--game-dir=PATH", "--screen=240x320|480x640|240x240",
@@ -214,7 +228,7 @@ TEST_F(ProgramRunTest, HelpUnknownArgumentsAndAMissingGameDirectoryEachEndTheSta
     SCOPED_TRACE(c.arguments[0]);
     std::vector<std::string> arguments = c.arguments;
     arguments.push_back("--backend=headless");
-    EXPECT_EQ(Wait(Start(arguments, runtime_, err, nullptr, out)), 2);
+    EXPECT_EQ(WaitForEnd(Start(arguments, runtime_, err, nullptr, out)), 2);
     EXPECT_EQ(ReadText(err), c.said);
     EXPECT_EQ(ReadText(out), "");
   }
