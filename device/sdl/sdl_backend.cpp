@@ -317,6 +317,17 @@ class SdlBackend : public DeviceBackend {
 
 SdlBackend* gSdl = nullptr;
 
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build's leak check: SDL's start connects to D-Bus, and when the video start fails (a display
+// that does not answer) libdbus keeps a buffer of that connection that only its own shutdown frees, which SDL
+// 2.26 never calls. Not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
+namespace {
+
 // SDL's offscreen and dummy video drivers show nothing: they count as a window only when asked for by name.
 bool InvisibleDriverNotAskedFor(const char* driver) {
   if (driver == nullptr) return true;
@@ -355,6 +366,8 @@ bool SdlBackend::Start() {
     // SDL fell back to a driver without a window on the desktop: as good as no display.
     gStartError = "no display answers (" + NamedDisplays() + ")";
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // Nothing else of SDL runs yet: all of it goes, with what its start set up (its D-Bus connection).
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     return false;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
