@@ -366,7 +366,7 @@ bool SdlBackend::Start() {
     // SDL fell back to a driver without a window on the desktop: as good as no display.
     gStartError = "no display answers (" + NamedDisplays() + ")";
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    // Nothing else of SDL runs yet: all of it goes, with what its start set up (its D-Bus connection).
+    // Nothing else of SDL runs yet: SDL is shut down whole.
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     return false;
   }
