@@ -25,12 +25,5 @@ fi
 if [ ! -f "$archive" ]; then
   echo "note: $archive does not exist (no archive builder yet); the game stops at its first missing picture" >&2
 fi
-headless=0
-for a in "$@"; do [ "$a" = "--backend=headless" ] && headless=1; done
-[ "${VELMAR_BACKEND:-}" = "headless" ] && headless=1
-if [ $headless -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "note: there is no display (DISPLAY is not set), so the game runs without a window and closes after" \
-       "60 s of its clock (--headless-ms=N). To play, run this on a desktop, set DISPLAY (e.g. DISPLAY=:0)," \
-       "or start it under xvfb-run." >&2
-fi
+# Without a display the game says so itself (with the time limit it will use) and runs without a window.
 exec build/default/game/quimbel --game-dir="$game_dir" "$@"

@@ -57,10 +57,24 @@ bool WholeNumber(const std::string& text, int64_t low, int64_t high, int32_t* ou
   return true;
 }
 
+// The options with a value, by name: the argument is `--name=value`.
+constexpr const char* ValueOptions[] = {"backend", "game-dir", "screen", "zoom", "turn", "headless-ms"};
+
 }  // namespace
 
 DeviceOptions ReadDeviceOptions(int* argc, char** argv, std::vector<std::string>* complaints) {
   DeviceOptions o;
+  int out = 1;
+  for (int i = 1; i < *argc; ++i) {
+    if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+      o.help = true;
+    } else {
+      argv[out++] = argv[i];
+    }
+  }
+  *argc = out;
+  argv[out] = nullptr;
+
   auto complain = [complaints](const OptionValue& v, const std::string& takes) {
     complaints->push_back(v.source + ": " + takes);
   };
@@ -106,4 +120,42 @@ DeviceOptions ReadDeviceOptions(int* argc, char** argv, std::vector<std::string>
                      "; using 60000");
   }
   return o;
+}
+
+std::vector<std::string> ArgumentsNotTaken(int argc, char** argv) {
+  std::vector<std::string> lines;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    bool known = false;
+    for (const char* name : ValueOptions) known = known || arg == std::string("--") + name;
+    if (known) {
+      lines.push_back("option " + arg + " takes its value after '=', as in " + arg + "=VALUE");
+    } else if (arg.rfind("-", 0) == 0 && arg.size() > 1) {
+      lines.push_back("unknown option " + arg);
+    } else {
+      lines.push_back("unexpected argument '" + arg + "' (the program takes options only)");
+    }
+  }
+  return lines;
+}
+
+std::string DeviceOptionsHelp(const std::string& program) {
+  return "Usage: " + program + " [OPTION]...\n"
+         "Runs the game in a desktop window, or on the headless device where no window can open.\n"
+         "\n"
+         "  --backend=sdl|headless   the desktop window, or the headless device (no window; see --headless-ms);\n"
+         "                           by default the window when a display answers\n"
+         "  --game-dir=PATH          the game directory, an existing folder: data.zip is read and the save\n"
+         "                           files are written there (default: the executable's folder)\n"
+         "  --screen=240x320|480x640|240x240\n"
+         "                           the handheld's screen (default 240x320)\n"
+         "  --zoom=N                 the window's zoom, 1 to 64 (default: the largest that fits the display)\n"
+         "  --turn=N                 0 to 3 further quarter turns of the view, as pressing R (default 0)\n"
+         "  --headless-ms=N          a headless run is closed after N ms of its clock, 1 to 1073741824\n"
+         "                           (default 60000)\n"
+         "  -h, --help               print this and stop\n"
+         "\n"
+         "Each option may be given by an environment variable instead: VELMAR_BACKEND, VELMAR_GAME_DIR,\n"
+         "VELMAR_SCREEN, VELMAR_ZOOM, VELMAR_TURN, VELMAR_HEADLESS_MS (the option wins). A value an option\n"
+         "does not take is named and the option's default used; any other argument stops the program.\n";
 }

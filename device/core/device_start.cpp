@@ -23,6 +23,20 @@ bool HasDisplay() {
          getenv("SDL_VIDEODRIVER") != nullptr;
 }
 
+// Why no window opened: no display named at all, or what SDL said.
+std::string NoWindowReason(bool display) {
+  if (!display) return "there is no display (DISPLAY is not set)";
+  return SdlStartError();
+}
+
+// The program's name for its messages: argv[0] without its folder.
+std::string ProgramName(const char* argv0) {
+  std::string name = argv0 != nullptr ? argv0 : "";
+  const size_t slash = name.rfind('/');
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  return name.empty() ? std::string("quimbel") : name;
+}
+
 // "60 s" or "1500 ms".
 std::string Duration(int32_t ms) {
   return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
@@ -33,16 +47,32 @@ std::string Duration(int32_t ms) {
 const char* DeviceStart(int* argc, char** argv) {
   std::vector<std::string> complaints;
   DeviceOptions options = ReadDeviceOptions(argc, argv, &complaints);
+  const std::string program = ProgramName(argv[0]);
+  if (options.help) {
+    fputs(DeviceOptionsHelp(program).c_str(), stdout);
+    std::exit(0);
+  }
   for (const std::string& line : complaints) fprintf(stderr, "%s\n", line.c_str());
+  const std::vector<std::string> notTaken = ArgumentsNotTaken(*argc, argv);
+  if (!notTaken.empty()) {
+    for (const std::string& line : notTaken) fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str());
+    fprintf(stderr, "Try '%s --help' for the options.\n", program.c_str());
+    std::exit(2);
+  }
 
   gCommandLine.clear();
   for (int i = 1; i < *argc; ++i) {
     if (i > 1) gCommandLine += u' ';
     gCommandLine += Utf8ToUtf16(argv[i]);
   }
+  // A game directory that is not there stops the start: the save files would otherwise go somewhere the
+  // player did not ask for.
   if (!options.gameDir.empty() && DeviceSetGameDirectory(options.gameDir.c_str()) != 0) {
-    fprintf(stderr, "The game directory %s does not exist; using %s.\n", options.gameDir.c_str(),
-            DeviceGameDirectory());
+    fprintf(stderr,
+            "%s: the game directory %s does not exist (or is not a folder). Create it, or name an existing "
+            "folder with --game-dir=PATH.\n",
+            program.c_str(), options.gameDir.c_str());
+    std::exit(2);
   }
   for (const std::string& line : CheckGameDirectory(DeviceGameDirectory())) fprintf(stderr, "%s\n", line.c_str());
 
@@ -55,15 +85,18 @@ const char* DeviceStart(int* argc, char** argv) {
     config.handTurns = options.turns;
     if (StartSdlBackend(config) != nullptr) return "sdl";
   }
+  if (options.backend == "sdl") {
+    // The window was asked for by name: a run without one is not what the player wants.
+    fprintf(stderr, "The desktop window cannot open: %s. The game stops (--backend=sdl asks for the window).\n",
+            NoWindowReason(display).c_str());
+    std::exit(2);
+  }
   if (options.backend != "headless") {
-    const std::string why = (options.backend.empty() && !display)
-                                ? std::string("there is no display (DISPLAY is not set)")
-                                : std::string("SDL says: ") + SdlStartError();
     fprintf(stderr,
             "The desktop window cannot open: %s. The game runs without a window instead and closes after %s "
             "of its clock (--headless-ms=N). To see it, run it on a display: set DISPLAY (e.g. DISPLAY=:0), or "
             "start it under xvfb-run.\n",
-            why.c_str(), Duration(options.headlessMs).c_str());
+            NoWindowReason(display).c_str(), Duration(options.headlessMs).c_str());
   }
   HeadlessProfile profile = options.screenWidth == 480   ? HeadlessProfile::Vga()
                             : options.screenHeight == 240 ? HeadlessProfile::Square()

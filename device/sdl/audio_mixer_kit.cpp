@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "device/sdl/audio_mixer_records.h"
 #include "device/sdl/audio_wav.h"
@@ -33,8 +34,10 @@ Record* FindIn(const std::vector<std::unique_ptr<Record>>& list, Handle* handle)
 }
 }  // namespace
 
-MixerAudioKit::MixerAudioKit(Output output)
-    : output_(output), effectsUnit_(std::make_unique<Unit>()), musicUnit_(std::make_unique<Unit>()) {}
+MixerAudioKit::MixerAudioKit(Output output, AudioOutput* system)
+    : output_(output),
+      system_(system != nullptr ? *system : SdlAudioOutput()),
+      effectsUnit_(std::make_unique<Unit>()), musicUnit_(std::make_unique<Unit>()) {}
 
 MixerAudioKit::~MixerAudioKit() { Close(); }
 
@@ -50,14 +53,12 @@ void MixerAudioKit::SetOutputBuffer(int milliseconds) {
   if (!open_ && milliseconds > 0) bufferMs_ = milliseconds;
 }
 
-bool MixerAudioKit::Init(int rate, int channelCount, unsigned flags) {
-  (void)flags;
-  Close();
-  if (rate < MinRate || rate > MaxRate || channelCount < 1 || channelCount > MaxChannels) return false;
-  int outputChannels = mixerType_ == AudioMixerMono || mixerType_ == AudioMixerQualityMono ? 1 : 2;
-  int frames = ManualBufferFrames;
-  if (output_ == Output::Device) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+bool MixerAudioKit::OpenOutput(int rate, int outputChannels, int* frames) {
+  if (noDevice_) return false;
+  const bool started = system_.StartSystem();
+  if (!started) {
+    noDevice_ = true;  // no audio driver at all
+  } else {
     SDL_AudioSpec want{};
     want.freq = rate;
     want.format = AUDIO_S16SYS;
@@ -68,14 +69,38 @@ bool MixerAudioKit::Init(int rate, int channelCount, unsigned flags) {
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts behind the callback when the hardware differs, so the mixer always runs
     // at exactly the rate and layout asked for.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device_ == 0) {
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      return false;
+    device_ = system_.OpenDevice(want, &have);
+    if (device_ != 0) {
+      sdlAudioStarted_ = true;
+      *frames = have.samples;
+      return true;
     }
-    sdlAudioStarted_ = true;
-    frames = have.samples;
+    noDevice_ = system_.OutputDeviceCount() <= 0;  // else one is there but busy: the next attempt asks again
   }
+  const std::string why = system_.LastError();
+  if (started) system_.StopSystem();
+  if (!toldFailure_) {
+    toldFailure_ = true;
+    if (noDevice_) {
+      fprintf(stderr, "There is no sound device (%s), so the game plays without sound.\n", why.c_str());
+    } else {
+      fprintf(stderr, "The sound device cannot be opened now (%s); the game tries again a few times.\n",
+              why.c_str());
+    }
+  }
+  return false;
+}
+
+bool MixerAudioKit::Init(int rate, int channelCount, unsigned flags) {
+  (void)flags;
+  // Closing what an earlier start opened keeps what this start learnt about the device.
+  const bool noDevice = noDevice_;
+  Close();
+  noDevice_ = noDevice;
+  if (rate < MinRate || rate > MaxRate || channelCount < 1 || channelCount > MaxChannels) return false;
+  int outputChannels = mixerType_ == AudioMixerMono || mixerType_ == AudioMixerQualityMono ? 1 : 2;
+  int frames = ManualBufferFrames;
+  if (output_ == Output::Device && !OpenOutput(rate, outputChannels, &frames)) return false;
   rate_ = rate;
   outputChannels_ = outputChannels;
   deviceFrames_ = frames;
@@ -89,14 +114,14 @@ bool MixerAudioKit::Init(int rate, int channelCount, unsigned flags) {
   if (output_ == Output::Device) {
     quit_ = false;
     decoder_ = std::thread([this] { DecoderLoop(); });
-    SDL_PauseAudioDevice(device_, 0);
+    system_.PauseDevice(device_, false);
   }
   return true;
 }
 
 void MixerAudioKit::ShutDown() {
   if (device_ != 0) {
-    SDL_CloseAudioDevice(device_);  // returns after the last callback has finished
+    system_.CloseDevice(device_);  // returns after the last callback has finished
     device_ = 0;
   }
   if (decoder_.joinable()) {
@@ -108,12 +133,13 @@ void MixerAudioKit::ShutDown() {
     decoder_.join();
   }
   if (sdlAudioStarted_) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    system_.StopSystem();
     sdlAudioStarted_ = false;
   }
 }
 
 void MixerAudioKit::Close() {
+  noDevice_ = false;  // the next start asks the system again
   if (!open_) return;
   ShutDown();
   open_ = false;

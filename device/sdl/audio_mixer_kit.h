@@ -23,12 +23,14 @@
 #include <vector>
 
 #include "device/audio_kit.h"
+#include "device/sdl/audio_output.h"
 #include "device/sdl/audio_ring.h"
 
 class MixerAudioKit : public AudioKit {
 public:
   enum class Output { Device, Manual };
-  explicit MixerAudioKit(Output output = Output::Device);
+  // Device output goes to `system` (SDL's audio unless a test gives its own).
+  explicit MixerAudioKit(Output output = Output::Device, AudioOutput* system = nullptr);
   ~MixerAudioKit() override;
   MixerAudioKit(const MixerAudioKit&) = delete;
   MixerAudioKit& operator=(const MixerAudioKit&) = delete;
@@ -109,6 +111,8 @@ private:
   void DecoderLoop();
   void WakeDecoder();
   void ShutDown();
+  // Starts the system's output for the mixer; false (and why said once on stderr) when it cannot.
+  bool OpenOutput(int rate, int outputChannels, int* frames);
 
   bool ValidChannel(int channel) const { return channel >= 0 && channel < static_cast<int>(channels_.size()); }
   int TakeChannel(int requested);  // mixer lock held
@@ -121,6 +125,12 @@ private:
   void NoteCall() { lastCallFrame_ = framesMixed_; }
 
   const Output output_;
+  AudioOutput& system_;
+  // This start found no output device: further Init calls fail without asking the system, until Close.
+  bool noDevice_ = false;
+  // Why the output did not open has been said on stderr (once for the kit, one per process, whatever the
+  // number of starts: a player needs to hear it once).
+  bool toldFailure_ = false;
   int mixerType_ = AudioMixerAutodetect;
   int bufferMs_ = 75;
   int streamBufferMs_ = 400;

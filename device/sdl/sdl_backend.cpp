@@ -148,6 +148,7 @@ class SdlBackend : public DeviceBackend {
   void* GapiBeginDrawLocked() override { return displayOpen ? frame.data() : nullptr; }
   int GapiEndDrawLocked() override {
     if (!displayOpen) return 0;
+    EnsureWindow(u"");
     FollowPicture();
     Render(true);
     return 1;
@@ -156,6 +157,7 @@ class SdlBackend : public DeviceBackend {
   int GapiCloseInputLocked() override { return 1; }
   void* FixedFrameBufferLocked() override { return nullptr; }
   void WindowCreatedLocked(HWND, const std::u16string& title) override {
+    EnsureWindow(title);
     if (title.empty()) return;
     SDL_SetWindowTitle(window, Utf16ToUtf8Lossy(title.c_str()).c_str());
     Uint32 front = frontEvent;
@@ -204,8 +206,7 @@ class SdlBackend : public DeviceBackend {
     *iw = (turns % 2) ? config.screenHeight : config.screenWidth;
     *ih = (turns % 2) ? config.screenWidth : config.screenHeight;
   }
-  // The usable area of the display the window is on (or the first display before there is a window), less
-  // the window manager's frame around the window where it is known.
+  // The usable area of the display the window is on (or the first display before there is a window).
   DisplayArea UsableArea() const {
     int index = window != nullptr ? SDL_GetWindowDisplayIndex(window) : 0;
     if (index < 0) index = 0;
@@ -213,19 +214,30 @@ class SdlBackend : public DeviceBackend {
     if (SDL_GetDisplayUsableBounds(index, &r) != 0 || r.w <= 0 || r.h <= 0) {
       if (SDL_GetDisplayBounds(index, &r) != 0 || r.w <= 0 || r.h <= 0) r = SDL_Rect{0, 0, 1024, 768};
     }
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (window != nullptr && SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
-      return DisplayArea{r.x + left, r.y + top, r.w - left - right, r.h - top - bottom};
-    }
     return DisplayArea{r.x, r.y, r.w, r.h};
   }
+  // The window manager's frame around the window, as far as SDL knows it (nothing before the window is shown,
+  // nothing on drivers without frames).
+  FrameBorders Borders() const {
+    FrameBorders b;
+    if (window == nullptr || SDL_GetWindowBordersSize(window, &b.top, &b.left, &b.bottom, &b.right) != 0) {
+      return FrameBorders{};
+    }
+    return b;
+  }
+  static bool SameBorders(const FrameBorders& a, const FrameBorders& b) {
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+  }
+  void EnsureWindow(const std::u16string& title);
   // Shows the view turned so many quarter turns; `place` also places the window anew when its size stays.
   void SetTurns(int32_t turns, bool place = false) {
     viewTurns = ((turns % 4) + 4) % 4;
+    if (window == nullptr) return;  // placed when it opens
     int iw, ih;
     ImageSize(viewTurns, &iw, &ih);
-    // The window is placed again, wholly on its display, whenever its shape changes.
-    WindowPlacement where = PlaceWindow(UsableArea(), iw, ih, requestedZoom);
+    // The window is placed again, wholly on its display with its frame, whenever its shape changes.
+    placedBorders = Borders();
+    WindowPlacement where = PlaceWindow(UsableArea(), iw, ih, requestedZoom, placedBorders);
     zoom = where.zoom;
     // The software renderer follows the window's size on every video driver (an accelerated one may keep the
     // first size offscreen); the picture is small, and vertical sync is never waited for.
@@ -299,13 +311,63 @@ class SdlBackend : public DeviceBackend {
   std::map<uintptr_t, int> foreign;
   uintptr_t nextForeign = 0x7F100000;
   bool penDown = false;
+  FrameBorders placedBorders;     // the frame the window was last placed with
+  bool lateFramePlaced = false;   // placed again once for a frame that became known after it opened
 };
 
 SdlBackend* gSdl = nullptr;
 
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build's leak check: SDL's start connects to D-Bus, and when the video start fails (a display
+// that does not answer) libdbus keeps a buffer of that connection that only its own shutdown frees, which SDL
+// 2.26 never calls. Not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
+namespace {
+
+// SDL's offscreen and dummy video drivers show nothing: they count as a window only when asked for by name.
+bool InvisibleDriverNotAskedFor(const char* driver) {
+  if (driver == nullptr) return true;
+  if (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0) return false;
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (asked == nullptr) return true;
+  std::string names = asked;
+  size_t start = 0;
+  while (start <= names.size()) {
+    size_t end = names.find(',', start);
+    if (end == std::string::npos) end = names.size();
+    if (SDL_strcasecmp(names.substr(start, end - start).c_str(), driver) == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// The display the environment names, for the line that says none answers.
+std::string NamedDisplays() {
+  std::string named;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = getenv(variable);
+    if (value == nullptr) continue;
+    if (!named.empty()) named += ", ";
+    named += std::string(variable) + "=" + value;
+  }
+  return named.empty() ? std::string("DISPLAY is not set") : named;
+}
+
 bool SdlBackend::Start() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    gStartError = SDL_GetError();
+    gStartError = std::string("SDL says: ") + SDL_GetError();
+    return false;
+  }
+  if (InvisibleDriverNotAskedFor(SDL_GetCurrentVideoDriver())) {
+    // SDL fell back to a driver without a window on the desktop: as good as no display.
+    gStartError = "no display answers (" + NamedDisplays() + ")";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // Nothing else of SDL runs yet: SDL is shut down whole.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     return false;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -317,37 +379,55 @@ bool SdlBackend::Start() {
   pictureTurns = config.viewTurns >= 0 ? config.viewTurns % 4 : (square ? 0 : 3);
   handTurns = ((config.handTurns % 4) + 4) % 4;
   viewTurns = (pictureTurns + handTurns) % 4;
-  int iw, ih;
-  ImageSize(viewTurns, &iw, &ih);
-  WindowPlacement place = PlaceWindow(UsableArea(), iw, ih, config.zoom);
-  if (place.lowered) {
-    DisplayArea area = UsableArea();
-    fprintf(stderr, "zoom %d does not fit the display (%d x %d usable); using zoom %d\n", config.zoom, area.width,
-            area.height, place.zoom);
-  }
-  // Later shapes of the window keep to the zoom that fitted at start.
-  requestedZoom = place.zoom;
-  zoom = place.zoom;
-  window = SDL_CreateWindow("Velmar", place.x, place.y, iw * zoom, ih * zoom, 0);
-  if (window == nullptr) {
-    gStartError = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    return false;
-  }
   wakeEvent = SDL_RegisterEvents(2);
   frontEvent = wakeEvent + 1;
   sdlThread = std::this_thread::get_id();
-  // Placed again now that the window manager's frame may be known.
-  SetTurns(viewTurns, true);
-  if (renderer == nullptr || texture == nullptr) {
-    gStartError = SDL_GetError();
-    Stop();
-    return false;
-  }
+  // The window itself opens with the program's first window (EnsureWindow): a start that is refused before
+  // then, as a second copy is, shows nothing and takes no focus from the first copy.
   DeviceClearFunctions();
   DeviceRegisterFunction(u"coredll.dll", u"ChangeDisplaySettingsEx",
                          reinterpret_cast<FARPROC>(&ChangeDisplaySettingsEx));
   return true;
+}
+
+// The window manager puts its frame around a window once it is shown; SDL learns the frame's size from the
+// window's events. A display without a window manager never gives one, so the wait is short.
+constexpr Uint32 FrameWaitMs = 250;
+
+void SdlBackend::EnsureWindow(const std::u16string& title) {
+  if (window != nullptr || std::this_thread::get_id() != sdlThread) return;
+  int iw, ih;
+  ImageSize(viewTurns, &iw, &ih);
+  WindowPlacement place = PlaceWindow(UsableArea(), iw, ih, config.zoom);
+  requestedZoom = place.zoom;
+  zoom = place.zoom;
+  const std::string name = title.empty() ? std::string("Velmar") : Utf16ToUtf8Lossy(title.c_str());
+  window = SDL_CreateWindow(name.c_str(), place.x, place.y, iw * zoom, ih * zoom, 0);
+  if (window != nullptr) {
+    // Pumped only: the window's events stay queued for the message loop.
+    const Uint32 start = SDL_GetTicks();
+    FrameBorders b;
+    while (SDL_GetWindowBordersSize(window, &b.top, &b.left, &b.bottom, &b.right) == 0 &&
+           SameBorders(b, FrameBorders{}) && SDL_GetTicks() - start < FrameWaitMs) {
+      SDL_Delay(5);
+      SDL_PumpEvents();
+    }
+    // Placed again with its frame; later shapes keep to the zoom that fitted now.
+    const DisplayArea area = UsableArea();
+    const FrameBorders borders = Borders();
+    place = PlaceWindow(area, iw, ih, config.zoom, borders);
+    if (place.lowered) {
+      fprintf(stderr, "zoom %d does not fit the display (%d x %d usable); using zoom %d\n", config.zoom,
+              area.width - borders.left - borders.right, area.height - borders.top - borders.bottom, place.zoom);
+    }
+    requestedZoom = place.zoom;
+    SetTurns(viewTurns, true);
+  }
+  if (window == nullptr || renderer == nullptr || texture == nullptr) {
+    // SDL's video started, so this is rare (the display went away meanwhile); nothing could be shown.
+    fprintf(stderr, "The desktop window cannot open: SDL says: %s. The game stops.\n", SDL_GetError());
+    Exit(1);
+  }
 }
 
 void SdlBackend::Stop() {
@@ -382,6 +462,7 @@ void SdlBackend::Render(bool present) {
 
 std::vector<uint32_t> SdlBackend::ReadPixels(int* width, int* height) {
   *width = *height = 0;
+  EnsureWindow(u"");
   if (renderer == nullptr) return {};
   SDL_GetRendererOutputSize(renderer, width, height);
   std::vector<uint32_t> out(static_cast<size_t>(*width) * *height);
@@ -460,8 +541,12 @@ void SdlBackend::PollLocked() {
 void SdlBackend::HandleLocked(const SDL_Event& e) {
   if (e.type == wakeEvent) return;
   if (e.type == frontEvent) {
+    if (window == nullptr) return;
+    // Raised through the window manager, and given the keyboard directly, which is all there is to it
+    // without a window manager.
     SDL_RestoreWindow(window);
     SDL_RaiseWindow(window);
+    SDL_SetWindowInputFocus(window);
     return;
   }
   WindowSystem& ws = Windows();
@@ -475,6 +560,11 @@ void SdlBackend::HandleLocked(const SDL_Event& e) {
       PostLocked(mainWindow(), WM_CLOSE, 0, 0);
       break;
     case SDL_WINDOWEVENT:
+      // A frame that a slow window manager gave only after the window opened: placed again with it, once.
+      if (!lateFramePlaced && window != nullptr && !SameBorders(Borders(), placedBorders)) {
+        lateFramePlaced = true;
+        SetTurns(viewTurns, true);
+      }
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) FocusLostLocked();
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) FocusRegainedLocked();
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
@@ -559,10 +649,16 @@ void SdlSetViewTurns(int32_t turns) {
   std::lock_guard<std::mutex> lock(gDeviceLock);
   if (gSdl == nullptr) return;
   gSdl->handTurns = ((turns - gSdl->pictureTurns) % 4 + 4) % 4;
+  gSdl->EnsureWindow(u"");
   gSdl->SetTurns(turns);
 }
 
 const char* SdlStartError() { return gStartError.c_str(); }
+
+bool SdlWindowOpen() {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  return gSdl != nullptr && gSdl->window != nullptr;
+}
 
 void SdlFollowPictureOrientation(int32_t (*orientation)()) {
   std::lock_guard<std::mutex> lock(gDeviceLock);

@@ -21,8 +21,10 @@ struct SdlConfig {
   int32_t handTurns = 0;
 };
 
-// Starts SDL's video and the window; returns the backend, or null when SDL cannot start (no display; then
-// SdlStartError says why).
+// Starts SDL's video; returns the backend, or null when no window could show (SDL cannot start, or it fell
+// back to its offscreen or dummy driver without SDL_VIDEODRIVER naming it; SdlStartError says why). The
+// window itself opens with the program's first top-level window (or its first frame), placed again with the
+// window manager's frame once that is known.
 DeviceBackend* StartSdlBackend(const SdlConfig& config);
 const char* SdlStartError();
 
@@ -35,5 +37,7 @@ void SdlFollowPictureOrientation(int32_t (*orientation)());
 // For tests of the desktop backend: the window's pixels now (0xAARRGGBB, row-major), its size, and the view.
 std::vector<uint32_t> SdlReadWindowPixels(int* width, int* height);
 void SdlSetViewTurns(int32_t turns);
+// True once the backend's window has opened.
+bool SdlWindowOpen();
 // Stops the backend and SDL's video (the headless backend takes over).
 void StopSdlBackend();

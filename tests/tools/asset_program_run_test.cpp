@@ -57,18 +57,24 @@ class ProgramRunTest : public ::testing::Test {
     return data != nullptr ? std::string(data->begin(), data->end()) : std::string();
   }
 
-  // Starts the program without a display; its stderr goes to a file of its own.
-  pid_t Start(const std::vector<std::string>& options, const std::string& runtime, const std::string& errFile) {
+  // Starts the program without a display (or with the display given); its stderr goes to a file of its own,
+  // and its stdout too when a file is named.
+  pid_t Start(const std::vector<std::string>& options, const std::string& runtime, const std::string& errFile,
+              const char* display = nullptr, const std::string& outFile = "/dev/null") {
     pid_t child = fork();
     if (child == 0) {
-      unsetenv("DISPLAY");
+      if (display != nullptr) {
+        setenv("DISPLAY", display, 1);
+      } else {
+        unsetenv("DISPLAY");
+      }
       unsetenv("WAYLAND_DISPLAY");
       unsetenv("SDL_VIDEODRIVER");
       setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
       int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(err, 2);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
+      int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(out, 1);
       std::vector<std::string> args = {QUIMBEL_PROGRAM, "--game-dir=" + gameDir_};
       args.insert(args.end(), options.begin(), options.end());
       std::vector<char*> argv;
@@ -83,6 +89,20 @@ class ProgramRunTest : public ::testing::Test {
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  // Wait for a run that must end by itself: one still running after a minute is stopped (a guard against a
+  // run that never ends, as a run without a window once did) and reported as -1.
+  int WaitForEnd(pid_t child) {
+    for (int i = 0; i < 6000; ++i) {
+      int status = 0;
+      if (waitpid(child, &status, WNOHANG) == child) {
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(child, SIGKILL);
+    Wait(child);
+    return -1;
   }
 
   std::string gameDir_, runtime_, out_;
@@ -155,6 +175,89 @@ TEST_F(ProgramRunTest, AMenuPageFileWithoutItsMainPageLooseInTheGameDirectoryEnd
   const std::string report = "Failed to open file:\nmenu_ui.ini: PAGE_MAIN\nexiting application.";
   EXPECT_EQ(ReadText(gameDir_ + "/velmar_error.txt"), report);
   EXPECT_NE(ReadText(err).find(report), std::string::npos) << ReadText(err);
+}
+
+// A display that does not answer is no display: SDL's fallback to its offscreen driver (nothing on the screen)
+// is not taken for a window. The run says so and ends by its time limit on the headless device; with the
+// window asked for by name, it stops at once with status 2.
+TEST_F(ProgramRunTest, ADisplayThatDoesNotAnswerRunsHeadlessByItsTimeLimitOrStopsWhenTheWindowWasAskedFor) {
+  WriteArchive();
+  const char* unreachable = ":7391";
+  ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X7391")) << "a display answers at " << unreachable;
+  const std::string err = out_ + "/stderr";
+  EXPECT_EQ(WaitForEnd(Start({"--headless-ms=2000"}, runtime_, err, unreachable)), 0);
+  std::string said = ReadText(err);
+  EXPECT_NE(said.find("The desktop window cannot open: no display answers (DISPLAY=:7391). The game runs without "
+                      "a window instead and closes after 2 s of its clock"),
+            std::string::npos)
+      << said;
+  EXPECT_FALSE(std::filesystem::exists(gameDir_ + "/velmar_error.txt"));
+  EXPECT_TRUE(std::filesystem::exists(gameDir_ + "/settings.dat"));  // closed as a player closes it: saved
+
+  struct Case {
+    const char* display;
+    const char* reason;
+  };
+  for (const Case& c : {Case{unreachable, "no display answers (DISPLAY=:7391)"},
+                        Case{nullptr, "there is no display (DISPLAY is not set)"}}) {
+    SCOPED_TRACE(c.reason);
+    EXPECT_EQ(WaitForEnd(Start({"--backend=sdl", "--headless-ms=2000"}, runtime_, err, c.display)), 2);
+    said = ReadText(err);
+    EXPECT_NE(said.find(std::string("The desktop window cannot open: ") + c.reason +
+                        ". The game stops (--backend=sdl asks for the window).\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("runs without a window"), std::string::npos) << said;
+  }
+}
+
+// The command line as command-line programs take it: --help and -h print the options table on stdout and end
+// with status 0; anything else the program does not take is named on stderr with a pointer to --help and ends
+// with status 2, as does a game directory that does not exist; none of them starts the game.
+TEST_F(ProgramRunTest, HelpUnknownArgumentsAndAMissingGameDirectoryEachEndTheStartWithTheirStatus) {
+  WriteArchive();
+  const std::string err = out_ + "/stderr", out = out_ + "/stdout";
+  for (const char* help : {"--help", "-h"}) {
+    SCOPED_TRACE(help);
+    EXPECT_EQ(WaitForEnd(Start({help}, runtime_, err, nullptr, out)), 0);
+    const std::string table = ReadText(out);
+    EXPECT_EQ(table.rfind("Usage: quimbel [OPTION]...\n", 0), 0u) << table;
+    for (const char* option : {"--backend=sdl|headless", "--game-dir=PATH", "--screen=240x320|480x640|240x240",
+                               "--zoom=N", "--turn=N", "--headless-ms=N", "-h, --help", "VELMAR_GAME_DIR"}) {
+      EXPECT_NE(table.find(option), std::string::npos) << option;
+    }
+    EXPECT_EQ(ReadText(err), "");
+  }
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string said;
+  };
+  const std::string missing = out_ + "/not-there";
+  const Case cases[] = {
+      {{"--frobnicate"}, "quimbel: unknown option --frobnicate\nTry 'quimbel --help' for the options.\n"},
+      {{"-x"}, "quimbel: unknown option -x\nTry 'quimbel --help' for the options.\n"},
+      {{"--zoom", "2"},
+       "quimbel: option --zoom takes its value after '=', as in --zoom=VALUE\n"
+       "quimbel: unexpected argument '2' (the program takes options only)\n"
+       "Try 'quimbel --help' for the options.\n"},
+      {{"play"},
+       "quimbel: unexpected argument 'play' (the program takes options only)\n"
+       "Try 'quimbel --help' for the options.\n"},
+      {{"--game-dir=" + missing},
+       "quimbel: the game directory " + missing +
+           " does not exist (or is not a folder). Create it, or name an existing folder with --game-dir=PATH.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back("--backend=headless");
+    EXPECT_EQ(WaitForEnd(Start(arguments, runtime_, err, nullptr, out)), 2);
+    EXPECT_EQ(ReadText(err), c.said);
+    EXPECT_EQ(ReadText(out), "");
+  }
+  // Nothing was started: no save file anywhere, and the missing folder is not made.
+  EXPECT_FALSE(std::filesystem::exists(gameDir_ + "/settings.dat"));
+  EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 }  // namespace

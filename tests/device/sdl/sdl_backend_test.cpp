@@ -239,11 +239,12 @@ TEST(SdlBackendZoom, AZoomTooLargeForTheDisplayIsLoweredWithALine) {
   ASSERT_GE(fits, 1);
   SdlConfig config;
   config.zoom = 64;
+  // The line comes when the window opens (here: when it is first read).
   ::testing::internal::CaptureStderr();
   ASSERT_NE(StartSdlBackend(config), nullptr) << SdlStartError();
-  const std::string said = ::testing::internal::GetCapturedStderr();
   int w = 0, h = 0;
   SdlReadWindowPixels(&w, &h);
+  const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(w, 320 * fits);
   EXPECT_EQ(h, 240 * fits);
   EXPECT_EQ(said, "zoom 64 does not fit the display (" + std::to_string(area.w) + " x " + std::to_string(area.h) +
