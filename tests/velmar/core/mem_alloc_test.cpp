@@ -10,6 +10,7 @@
 
 #include "device/device_facts.h"
 #include "device/headless/headless.h"
+#include "tests/support/emulated_run.h"
 #include "velmar/system/memory_reserve.h"
 
 namespace {
@@ -303,7 +304,7 @@ TEST(MemAllocFailure, SecondRefusalEndsTheProgramWithTheSiteNumber) {
 
 // The same end in a process of its own: the exit really ends it, with code 0, after the box.
 TEST(MemAllocDeathTest, RefusedHeapRequestEndsTheProcess) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, DeathTestStyle());
   EXPECT_EXIT(
       {
         HeadlessReset();
@@ -373,7 +374,7 @@ TEST(MemAlloc, BlockTableGrowsBy128EntriesBeforeItFills) {
 // Growing a pool refused twice: the free list (site 2), the block-base array (3) or the block-size array (4).
 // Each in a fresh process, where the pools and the table sizes are known.
 TEST(MemAllocDeathTest, RefusedPoolGrowthEndsWithItsSiteNumber) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, DeathTestStyle());
   struct Case {
     int site;
     int32_t blocksFirst;  // class 0 grown until the pools hold this many blocks
@@ -417,7 +418,7 @@ TEST(MemAllocDeathTest, RefusedPoolGrowthEndsWithItsSiteNumber) {
 
 // The first set-up is checked in a fresh process, where no pooled request has been made yet.
 TEST(MemAllocDeathTest, FirstPooledRequestCreatesAllEightPools) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, DeathTestStyle());
   EXPECT_EXIT(
       {
         HeadlessReset();
