@@ -379,15 +379,19 @@ TEST(MemAllocDeathTest, RefusedPoolGrowthEndsWithItsSiteNumber) {
     int site;
     int32_t blocksFirst;  // class 0 grown until the pools hold this many blocks
     uint32_t refusedSize;
+    int passed;  // requests of that size let through first
   } cases[] = {
-      {2, 8, static_cast<uint32_t>(sizeof(void*)) * 512},    // class 0's free list from 256 to 512 entries
-      {3, 127, static_cast<uint32_t>(sizeof(void*)) * 256},  // block bases from 128 to 256 entries
-      {4, 127, static_cast<uint32_t>(sizeof(uint32_t)) * 256},
+      {2, 8, static_cast<uint32_t>(sizeof(void*)) * 512, 0},    // class 0's free list from 256 to 512 entries
+      {3, 127, static_cast<uint32_t>(sizeof(void*)) * 256, 0},  // block bases from 128 to 256 entries
+      // The block sizes; with 4-byte pointers the bases' array, grown just before, has the same size.
+      {4, 127, static_cast<uint32_t>(sizeof(uint32_t)) * 256, sizeof(void*) == sizeof(uint32_t) ? 1 : 0},
   };
   static uint32_t refused = 0;
+  static int passes = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.site);
     refused = c.refusedSize;
+    passes = c.passed;
     EXPECT_EXIT(
         {
           HeadlessReset();
@@ -406,7 +410,14 @@ TEST(MemAllocDeathTest, RefusedPoolGrowthEndsWithItsSiteNumber) {
             std::fprintf(stderr, "[%s][%s]\n", text.c_str(), std::string(debug.begin(), debug.end()).c_str());
             std::_Exit(static_cast<int>(code));
           });
-          MemSetHeapFailHook([](uint32_t size) { return size == refused; });
+          MemSetHeapFailHook([](uint32_t size) {
+            if (size != refused) return false;
+            if (passes > 0) {
+              --passes;
+              return false;
+            }
+            return true;
+          });
           MemAlloc(16);
           std::_Exit(3);  // not reached
         },
