@@ -50,6 +50,7 @@ bool RegisterChildRole(const char* name, ChildRole role) {
 }
 
 pid_t StartChildRole(const char* name, const std::vector<std::string>& args) {
+  if (std::getenv(RoleVariable) != nullptr) return -1;  // a child that did not play its role starts no other
   char self[4096];
   ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
   if (length <= 0) return -1;
