@@ -56,6 +56,7 @@ TEST(GameDirectoryLock, ASecondCopyOnTheSameGameDirectoryIsRefusedWhateverItsRun
   ASSERT_EQ(pipe(ready), 0);
   pid_t child = StartChildRole("first-copy", {runtimeA, gameDir, std::to_string(ready[1])});
   ASSERT_GE(child, 0);
+  close(ready[1]);  // the child's end only: a child that ends early gives an end of file
   char held = 0;
   ASSERT_EQ(read(ready[0], &held, 1), 1);
   ASSERT_EQ(held, '1');

@@ -327,6 +327,9 @@ TEST(SdlSingleInstance, SecondStartReachesTheFirst) {
   ASSERT_EQ(pipe(heard), 0);
   pid_t child = StartChildRole("first-instance", {dir, std::to_string(ready[1]), std::to_string(heard[1])});
   ASSERT_GE(child, 0);
+  // The child's ends only: a child that ends early gives an end of file instead of a wait for ever.
+  close(ready[1]);
+  close(heard[1]);
   char c = 0;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   ASSERT_EQ(c, '1');
