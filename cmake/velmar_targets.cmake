@@ -35,7 +35,9 @@ function(velmar_test_folders)
     if(TARGET game AND _rel MATCHES "^game")
       target_link_libraries(${_name} PRIVATE game)
     endif()
-    gtest_discover_tests(${_name} DISCOVERY_MODE PRE_TEST
+    # Listing the tests of a program under an emulator on a busy machine can take more than the default
+    # five seconds.
+    gtest_discover_tests(${_name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
                          PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=disk")
   endforeach()

@@ -4,7 +4,9 @@
 # normal build it checks the layout (scripts/check-layout.sh): who includes the handheld binding and tests/,
 # and that the run command's programs contain no test code. The fuzz runs are repeatable (a fixed seed and
 # number of inputs, FUZZ_SEED and FUZZ_RUNS), so the command gives the same answer on every run; FUZZ_SEED=0
-# explores afresh each time. Builds, tests and fuzz targets use every core; JOBS=N (or
+# explores afresh each time. Then the cross builds: 64-bit ARM (arm64) and 32-bit ARM (armhf) with their
+# whole suites under qemu-user, and 32-bit x86 (i686) with its suite run natively (see the README's
+# processors section). Builds, tests and fuzz targets use every core; JOBS=N (or
 # CMAKE_BUILD_PARALLEL_LEVEL=N) uses N.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +23,7 @@ for preset in default asan; do
   fi
   echo "== $preset tests"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
-    ctest --test-dir "build/$preset" -j "$jobs" --output-on-failure --timeout 300
+    ctest --test-dir "build/$preset" -j "$jobs" --output-on-failure --timeout 120
 done
 
 if [ -n "$(ls fuzz/fuzz_*.cpp 2>/dev/null)" ]; then
@@ -49,3 +51,14 @@ if [ -n "$(ls fuzz/fuzz_*.cpp 2>/dev/null)" ]; then
   if ls build/fuzz/*.failed >/dev/null 2>&1; then exit 1; fi
   echo "fuzz targets ran $runs inputs each (seed $seed) without a fault"
 fi
+
+# The other processors: Debian's cross compilers and multiarch libraries (cmake/toolchain-*.cmake). ctest
+# runs the ARM programs under qemu-user (the toolchain's CMAKE_CROSSCOMPILING_EMULATOR) and ends a test
+# past its timeout with SIGKILL, which the emulator cannot ignore.
+for preset in arm64 i686 armhf; do
+  echo "== $preset build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  echo "== $preset tests"
+  ctest --test-dir "build/$preset" -j "$jobs" --output-on-failure --timeout 120
+done

@@ -40,6 +40,12 @@ uintptr_t InstructionAddress(const siginfo_t* info, const ucontext_t* context) {
   if (context != nullptr) return static_cast<uintptr_t>(context->uc_mcontext.gregs[REG_RIP]);
 #elif defined(__aarch64__)
   if (context != nullptr) return static_cast<uintptr_t>(context->uc_mcontext.pc);
+#elif defined(__i386__)
+  if (context != nullptr) return static_cast<uintptr_t>(context->uc_mcontext.gregs[REG_EIP]);
+#elif defined(__arm__)
+  if (context != nullptr) return static_cast<uintptr_t>(context->uc_mcontext.arm_pc);
+#else
+  (void)context;
 #endif
   return reinterpret_cast<uintptr_t>(info != nullptr ? info->si_addr : nullptr);
 }

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/emulated_run.h"
 #include "tests/support/ini_text_edit.h"
 #include "tests/tools/asset_fixture.h"
 
@@ -77,10 +78,11 @@ class ProgramRunTest : public ::testing::Test {
       dup2(out, 1);
       std::vector<std::string> args = {QUIMBEL_PROGRAM, "--game-dir=" + gameDir_};
       args.insert(args.end(), options.begin(), options.end());
+      args = ProgramCommand(args);
       std::vector<char*> argv;
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
-      execv(argv[0], argv.data());
+      execvp(argv[0], argv.data());
       _exit(127);
     }
     return child;

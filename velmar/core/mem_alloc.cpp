@@ -2,6 +2,9 @@
 // for the rest, and the reserve-then-retry failure path.
 #include "velmar/core/mem_alloc.h"
 
+#include <malloc.h>
+
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,14 +52,33 @@ constexpr uint32_t BlockSize(int32_t sizeClass) { return ChunksPerBlock * ChunkS
 
 uint32_t& TagOf(void* payload) { return *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(payload) - 4); }
 
+// malloc aligns to alignof(max_align_t): 16 bytes on x86 and 64-bit ARM, only 8 on 32-bit ARM. There heap
+// blocks come from posix_memalign, and a resize moves the block itself, since realloc keeps only malloc's
+// alignment.
+constexpr bool MallocAligns = alignof(std::max_align_t) >= MemAlignment;
+
 void* HeapAllocOnce(size_t size) {
   if (gFailHook != nullptr && gFailHook(static_cast<uint32_t>(size))) return nullptr;
-  return std::malloc(size);
+  if constexpr (MallocAligns) {
+    return std::malloc(size);
+  } else {
+    void* block = nullptr;
+    return posix_memalign(&block, MemAlignment, size) == 0 ? block : nullptr;
+  }
 }
 
 void* HeapReallocOnce(void* pointer, size_t size) {
   if (gFailHook != nullptr && gFailHook(static_cast<uint32_t>(size))) return nullptr;
-  return std::realloc(pointer, size);
+  if constexpr (MallocAligns) {
+    return std::realloc(pointer, size);
+  } else {
+    void* moved = nullptr;
+    if (posix_memalign(&moved, MemAlignment, size) != 0) return nullptr;  // the old block stays as it was
+    size_t held = malloc_usable_size(pointer);
+    std::memcpy(moved, pointer, held < size ? held : size);
+    std::free(pointer);
+    return moved;
+  }
 }
 
 [[noreturn]] void OutOfMemory(int32_t site, uint32_t requested) {

@@ -86,6 +86,32 @@ uint32_t IniHashName(const char* name, uint32_t length) {
 
 uint32_t IniHashName(const char* name) { return IniHashName(name, UINT32_MAX); }
 
+namespace {
+
+// floor(v * 65536 / 10^exponent) for v < 2^60, or `huge` when that passes 2^32. The dividend (below 2^76)
+// is held in three 32-bit limbs and divided by at most 10^9 at a time: floor(floor(x / a) / b) is
+// floor(x / (a * b)), and a remainder below 2^30 beside a 32-bit limb fits in 64 bits.
+uint64_t ScaledQuotient(uint64_t v, int32_t exponent, uint64_t huge) {
+  uint32_t limbs[3] = {static_cast<uint32_t>(v >> 48), static_cast<uint32_t>(v >> 16),
+                       static_cast<uint32_t>(v << 16)};
+  while (exponent > 0) {
+    int32_t step = exponent < 9 ? exponent : 9;
+    exponent -= step;
+    uint64_t divisor = 1;
+    for (int32_t i = 0; i < step; ++i) divisor *= 10;
+    uint64_t remainder = 0;
+    for (uint32_t& limb : limbs) {
+      uint64_t part = (remainder << 32) | limb;
+      limb = static_cast<uint32_t>(part / divisor);
+      remainder = part % divisor;
+    }
+  }
+  if (limbs[0] != 0 || limbs[1] != 0) return huge;
+  return limbs[2];
+}
+
+}  // namespace
+
 Fixed16 ParseFixed16(const char* text, uint32_t length) {
   // v keeps at most 18 significant digits exactly; further digits are counted and stand for powers
   // of ten, so that very long runs neither overflow nor lose their magnitude.
@@ -114,26 +140,26 @@ Fixed16 ParseFixed16(const char* text, uint32_t length) {
   }
   int64_t k = 0;
   if (point >= 0 && lastDigit > point) k = lastDigit - point;
-  // value = v * 10^dropped * 65536 / 10^k
+  // value = v * 10^dropped * 65536 / 10^k, computed exactly in 64-bit parts. Only whether it passes 2^31
+  // matters beyond 32 bits, so every magnitude above 2^32 is held as kHuge.
+  constexpr uint64_t kHuge = uint64_t{1} << 40;
   int64_t exponent = k - dropped;
-  __int128 magnitude;
+  uint64_t magnitude;
   if (v == 0) {
     magnitude = 0;
   } else if (exponent <= 0) {
     // Only reached with more than 18 significant digits before the point: far out of range.
-    magnitude = (exponent == 0 && dropped == 0) ? static_cast<__int128>(v) * 65536 : static_cast<__int128>(1) << 80;
+    magnitude = (exponent == 0 && dropped == 0 && v <= (uint64_t{1} << 16)) ? v * 65536 : kHuge;
   } else if (exponent > 30) {
     magnitude = 0;  // v * 65536 < 10^24
   } else {
-    __int128 divisor = 1;
-    for (int64_t i = 0; i < exponent; ++i) divisor *= 10;
-    magnitude = static_cast<__int128>(v) * 65536 / divisor;
+    magnitude = ScaledQuotient(v, static_cast<int32_t>(exponent), kHuge);
   }
   if (negative) {
-    if (magnitude > static_cast<__int128>(0x80000000LL)) return INT32_MIN;
+    if (magnitude > 0x80000000ull) return INT32_MIN;
     return static_cast<Fixed16>(-static_cast<int64_t>(magnitude));
   }
-  if (magnitude > static_cast<__int128>(INT32_MAX)) return INT32_MAX;
+  if (magnitude > static_cast<uint64_t>(INT32_MAX)) return INT32_MAX;
   return static_cast<Fixed16>(magnitude);
 }
 

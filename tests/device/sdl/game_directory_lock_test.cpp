@@ -8,14 +8,29 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "device/files.h"
 #include "device/headless/headless.h"
 #include "device/kernel_objects.h"
 #include "device/sdl/sdl_backend.h"
 #include "device/window_messages.h"
+#include "tests/support/child_role.h"
 
 namespace {
+
+// The first copy: a headless run of the program with its own runtime directory (args: that directory, the
+// game directory, the pipe to say whether it holds the mutex). It runs until it is killed.
+const bool kFirstCopy = RegisterChildRole("first-copy", [](const std::vector<std::string>& args) {
+  setenv("XDG_RUNTIME_DIR", args[0].c_str(), 1);
+  DeviceSetGameDirectory(args[1].c_str());
+  HeadlessReset();
+  HeadlessRunFromCommandLine();
+  HANDLE m = CreateMutexW(nullptr, FALSE, u"Quimbel");
+  char held = WaitForSingleObject(m, 0) == WAIT_OBJECT_0 ? '1' : '0';
+  (void)!write(std::stoi(args[2]), &held, 1);
+  for (;;) pause();
+});
 
 std::string TempDir(const char* stem) {
   std::string pattern = std::string("/tmp/") + stem + "_XXXXXX";
@@ -39,20 +54,9 @@ TEST(GameDirectoryLock, ASecondCopyOnTheSameGameDirectoryIsRefusedWhateverItsRun
   const std::string runtimeA = TempDir("velmar_runtime_a"), runtimeB = TempDir("velmar_runtime_b");
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
-  pid_t child = fork();
+  pid_t child = StartChildRole("first-copy", {runtimeA, gameDir, std::to_string(ready[1])});
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    // The first copy: a headless run of the program with its own runtime directory.
-    setenv("XDG_RUNTIME_DIR", runtimeA.c_str(), 1);
-    DeviceSetGameDirectory(gameDir.c_str());
-    HeadlessReset();
-    HeadlessRunFromCommandLine();
-    HANDLE m = CreateMutexW(nullptr, FALSE, u"Quimbel");
-    char held = WaitForSingleObject(m, 0) == WAIT_OBJECT_0 ? '1' : '0';
-    (void)!write(ready[1], &held, 1);
-    pause();
-    _exit(0);
-  }
+  close(ready[1]);  // the child's end only: a child that ends early gives an end of file
   char held = 0;
   ASSERT_EQ(read(ready[0], &held, 1), 1);
   ASSERT_EQ(held, '1');

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "device/device_facts.h"
 #include "device/gapi.h"
@@ -22,6 +23,7 @@
 #include "device/kernel_objects.h"
 #include "device/sdl/single_instance.h"
 #include "device/window_messages.h"
+#include "tests/support/child_role.h"
 
 namespace {
 
@@ -299,6 +301,24 @@ TEST_F(SdlBackendTest, MemoryIsTheMachinesAndThePowerFunctionsAreAbsent) {
   if (library != nullptr) FreeLibrary(library);
 }
 
+// The first instance (args: its runtime directory, the pipe to say whether it took the lock, the pipe for
+// what it heard). It runs until it is killed.
+const bool kFirstInstance = RegisterChildRole("first-instance", [](const std::vector<std::string>& args) {
+  setenv("XDG_RUNTIME_DIR", args[0].c_str(), 1);
+  bool locked = InstanceLockAcquire(u"Quimbel");
+  int out = std::stoi(args[2]);
+  InstanceListen(u"Quimbel", InstanceCommands{[out] { (void)!write(out, "F", 1); },
+                                              [out](UINT m, WPARAM w, LPARAM l) {
+                                                char line[64];
+                                                int n = snprintf(line, sizeof line, "P%u,%lu,%ld;", m,
+                                                                 static_cast<unsigned long>(w),
+                                                                 static_cast<long>(l));
+                                                (void)!write(out, line, n);
+                                              }});
+  (void)!write(std::stoi(args[1]), locked ? "1" : "0", 1);
+  for (;;) pause();
+});
+
 TEST(SdlSingleInstance, SecondStartReachesTheFirst) {
   char dir[] = "/tmp/velmar_runtime_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
@@ -306,24 +326,11 @@ TEST(SdlSingleInstance, SecondStartReachesTheFirst) {
   int ready[2], heard[2];
   ASSERT_EQ(pipe(ready), 0);
   ASSERT_EQ(pipe(heard), 0);
-  pid_t child = fork();
+  pid_t child = StartChildRole("first-instance", {dir, std::to_string(ready[1]), std::to_string(heard[1])});
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    // The first instance.
-    bool locked = InstanceLockAcquire(u"Quimbel");
-    int out = heard[1];
-    InstanceListen(u"Quimbel", InstanceCommands{[out] { (void)!write(out, "F", 1); },
-                                                [out](UINT m, WPARAM w, LPARAM l) {
-                                                  char line[64];
-                                                  int n = snprintf(line, sizeof line, "P%u,%lu,%ld;", m,
-                                                                   static_cast<unsigned long>(w),
-                                                                   static_cast<long>(l));
-                                                  (void)!write(out, line, n);
-                                                }});
-    (void)!write(ready[1], locked ? "1" : "0", 1);
-    pause();
-    _exit(0);
-  }
+  // The child's ends only: a child that ends early gives an end of file instead of a wait for ever.
+  close(ready[1]);
+  close(heard[1]);
   char c = 0;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   ASSERT_EQ(c, '1');

@@ -117,8 +117,11 @@ TEST_F(FireworksTest, ARocketBurstsOnceItFallsFasterThanFourPixels) {
     int before = fireworks_.particles.count;
     fireworks_.Update();
     ++updates;
+    // The rocket is known by its address, kind and age: a particle of the burst may take the freed
+    // rocket's address in the same update.
     bool gone = true;
-    for (const Particle* p : fireworks_.particles) gone = gone && p != rocket;
+    for (const Particle* p : fireworks_.particles)
+      gone = gone && !(p == rocket && p->kind == ParticleKindRocket && p->age == updates);
     if (!gone) {
       EXPECT_LE(vy, 0x40000) << "not yet past its top";
       continue;
@@ -135,7 +138,11 @@ TEST_F(FireworksTest, ARocketBurstsOnceItFallsFasterThanFourPixels) {
     EXPECT_EQ(CountWidth(PieceSize), 40);
     EXPECT_EQ(CountWidth(BulletSize / 2), 4);
     EXPECT_GE(fireworks_.particles.count, before - 1 + 45);
-    for (int i = 0; i < fireworks_.layer->Count(); ++i) EXPECT_NE(fireworks_.layer->At(i), rocketSprite);
+    // Gone from the layer (a sprite of the burst, narrower, may have the freed sprite's address).
+    for (int i = 0; i < fireworks_.layer->Count(); ++i) {
+      const Sprite* s = fireworks_.layer->At(i);
+      EXPECT_FALSE(s == rocketSprite && s->w == BulletSize);
+    }
     break;
   }
   EXPECT_GT(updates, 30);

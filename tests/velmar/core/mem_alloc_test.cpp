@@ -10,6 +10,7 @@
 
 #include "device/device_facts.h"
 #include "device/headless/headless.h"
+#include "tests/support/emulated_run.h"
 #include "velmar/system/memory_reserve.h"
 
 namespace {
@@ -356,7 +357,7 @@ TEST(MemAllocFailure, SecondRefusalEndsTheProgramWithTheSiteNumber) {
 
 // The same end in a process of its own: the exit really ends it, with code 0, after the box.
 TEST(MemAllocDeathTest, RefusedHeapRequestEndsTheProcess) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, DeathTestStyle());
   EXPECT_EXIT(
       {
         HeadlessReset();
@@ -426,20 +427,24 @@ TEST(MemAlloc, BlockTableGrowsBy128EntriesBeforeItFills) {
 // Growing a pool refused twice: the free list (site 2), the block-base array (3) or the block-size array (4).
 // Each in a fresh process, where the pools and the table sizes are known.
 TEST(MemAllocDeathTest, RefusedPoolGrowthEndsWithItsSiteNumber) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, DeathTestStyle());
   struct Case {
     int site;
     int32_t blocksFirst;  // class 0 grown until the pools hold this many blocks
     uint32_t refusedSize;
+    int passed;  // requests of that size let through first
   } cases[] = {
-      {2, 8, static_cast<uint32_t>(sizeof(void*)) * 512},    // class 0's free list from 256 to 512 entries
-      {3, 127, static_cast<uint32_t>(sizeof(void*)) * 256},  // block bases from 128 to 256 entries
-      {4, 127, static_cast<uint32_t>(sizeof(uint32_t)) * 256},
+      {2, 8, static_cast<uint32_t>(sizeof(void*)) * 512, 0},    // class 0's free list from 256 to 512 entries
+      {3, 127, static_cast<uint32_t>(sizeof(void*)) * 256, 0},  // block bases from 128 to 256 entries
+      // The block sizes; with 4-byte pointers the bases' array, grown just before, has the same size.
+      {4, 127, static_cast<uint32_t>(sizeof(uint32_t)) * 256, sizeof(void*) == sizeof(uint32_t) ? 1 : 0},
   };
   static uint32_t refused = 0;
+  static int passes = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.site);
     refused = c.refusedSize;
+    passes = c.passed;
     EXPECT_EXIT(
         {
           HeadlessReset();
@@ -458,7 +463,14 @@ TEST(MemAllocDeathTest, RefusedPoolGrowthEndsWithItsSiteNumber) {
             std::fprintf(stderr, "[%s][%s]\n", text.c_str(), std::string(debug.begin(), debug.end()).c_str());
             std::_Exit(static_cast<int>(code));
           });
-          MemSetHeapFailHook([](uint32_t size) { return size == refused; });
+          MemSetHeapFailHook([](uint32_t size) {
+            if (size != refused) return false;
+            if (passes > 0) {
+              --passes;
+              return false;
+            }
+            return true;
+          });
           MemAlloc(16);
           std::_Exit(3);  // not reached
         },
@@ -470,7 +482,7 @@ TEST(MemAllocDeathTest, RefusedPoolGrowthEndsWithItsSiteNumber) {
 
 // The first set-up is checked in a fresh process, where no pooled request has been made yet.
 TEST(MemAllocDeathTest, FirstPooledRequestCreatesAllEightPools) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, DeathTestStyle());
   EXPECT_EXIT(
       {
         HeadlessReset();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "tests/support/memory_file_source.h"
@@ -241,6 +243,79 @@ TEST(ParseFixed16, DecimalText) {
   // A long run of digits after the point converges instead of overflowing.
   std::string third = "0." + std::string(5000, '3');
   EXPECT_EQ(ParseFixed16(third.c_str()), 21845);  // 65536 / 3
+}
+
+// The edges of the range and of the 64-bit arithmetic: the largest and smallest values, the exact step
+// 1/65536, the clamp either side of it, a product that passes 64 bits and a divisor that does.
+TEST(ParseFixed16, RangeEdges) {
+  struct Case {
+    const char* text;
+    Fixed16 expected;
+  };
+  const Case cases[] = {
+      {"32767.999984741211", INT32_MAX},       // 2^31 - 1 over 65536, rounded up in the last place
+      {"32767.99998474121", INT32_MAX - 1},    // rounded down: the value stays below the largest
+      {"32767.9999847412109375", INT32_MAX - 1},  // exact, but only 18 significant digits are kept
+      {"-32768.000001", INT32_MIN},            // exactly -2^31 after rounding towards zero
+      {"-32768.0000153", INT32_MIN},           // -2^31 - 1 over 65536: clamped
+      {"-32767.9999847412109375", -(INT32_MAX - 1)},
+      {"0.0000152587890625", 1},               // 1/65536
+      {"0.0000152587890624", 0},
+      {"-0.0000152587890625", -1},
+      {"-0.0000152587890624", 0},
+      {"65536", INT32_MAX},                    // 65536 x 65536 = 2^32
+      {"65535.99", INT32_MAX},
+      {"999999999999999999", INT32_MAX},       // 18 digits: the product passes 64 bits
+      {"-999999999999999999", INT32_MIN},
+      {"0.99999999999999999999", 65535},       // 20 nines, 18 kept
+      {"0.0000999999999999999999", 6},         // divided by 10^22, more than 64 bits hold
+      {"0.00000999999999999999999", 0},        // by 10^23
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseFixed16(c.text), c.expected) << c.text;
+  }
+}
+
+namespace {
+
+// floor(digits x 65536 / 10^decimals) by schoolbook arithmetic on the decimal digits, clamped to the
+// Fixed16 range: a reference that shares nothing with the parser's binary arithmetic.
+Fixed16 DecimalReference(const std::string& digits, size_t decimals, bool negative) {
+  std::string product(digits.size() + 5, '0');
+  uint32_t carry = 0;
+  for (size_t i = digits.size(); i-- > 0;) {
+    uint32_t d = static_cast<uint32_t>(digits[i] - '0') * 65536 + carry;
+    product[i + 5] = static_cast<char>('0' + d % 10);
+    carry = d / 10;
+  }
+  for (size_t i = 5; i-- > 0;) {
+    product[i] = static_cast<char>('0' + carry % 10);
+    carry /= 10;
+  }
+  std::string whole = product.substr(0, product.size() - decimals);
+  size_t first = whole.find_first_not_of('0');
+  whole = first == std::string::npos ? "0" : whole.substr(first);
+  uint64_t magnitude = whole.size() > 12 ? UINT64_MAX : std::stoull(whole);
+  if (negative) return magnitude > 0x80000000ull ? INT32_MIN : static_cast<Fixed16>(-static_cast<int64_t>(magnitude));
+  return magnitude > static_cast<uint64_t>(INT32_MAX) ? INT32_MAX : static_cast<Fixed16>(magnitude);
+}
+
+}  // namespace
+
+TEST(ParseFixed16, AgreesWithDecimalArithmetic) {
+  // Up to 18 significant digits (all kept), the point anywhere, either sign.
+  std::mt19937 random(24);
+  for (int n = 0; n < 200000; ++n) {
+    size_t count = 1 + random() % 18;
+    size_t zeros = random() % 8;  // leading zeros, after the point where it falls there
+    std::string digits(zeros, '0');
+    for (size_t i = 0; i < count; ++i) digits += static_cast<char>('0' + random() % 10);
+    size_t decimals = random() % (digits.size() + 1);
+    bool negative = random() % 2 == 1;
+    std::string text = negative ? "-" : "";
+    text += digits.substr(0, digits.size() - decimals) + "." + digits.substr(digits.size() - decimals);
+    ASSERT_EQ(ParseFixed16(text.c_str()), DecimalReference(digits, decimals, negative)) << text;
+  }
 }
 
 TEST(IniDocument, UnderscoreNumbers) {

@@ -33,8 +33,14 @@ TEST_F(CrashReportTest, ExceptionLinesAppendToTheRootLog) {
 }
 
 TEST_F(CrashReportTest, DesktopAddressesKeepAllTheirDigits) {
-  EXPECT_EQ(LogException(0xC0000005u, static_cast<uintptr_t>(0x00007F3A12345678ull), nullptr), 1);
-  EXPECT_EQ(ReadReal("crash.txt"), "At 0x7f3a12345678: Exception 0xc0000005\n");
+  if constexpr (sizeof(uintptr_t) == 8) {
+    EXPECT_EQ(LogException(0xC0000005u, static_cast<uintptr_t>(0x00007F3A12345678ull), nullptr), 1);
+    EXPECT_EQ(ReadReal("crash.txt"), "At 0x7f3a12345678: Exception 0xc0000005\n");
+  } else {
+    // A 32-bit address with its top bit set: neither cut nor taken for a negative number.
+    EXPECT_EQ(LogException(0xC0000005u, static_cast<uintptr_t>(0xF7A12345u), nullptr), 1);
+    EXPECT_EQ(ReadReal("crash.txt"), "At 0xf7a12345: Exception 0xc0000005\n");
+  }
 }
 
 TEST_F(CrashReportTest, UnwritableLogStillSelectsTheHandler) {

@@ -7,6 +7,7 @@
 
 #include "device/headless/headless.h"
 #include "tests/velmar/system/game_hooks.h"
+#include "velmar/core/grow_array.h"
 #include "velmar/core/mem_alloc.h"
 #include "velmar/gfx/gfx_caches.h"
 #include "velmar/gfx/image.h"
@@ -126,26 +127,31 @@ TEST_F(MemoryReserveTest, FailureWhileACacheChangesItsListsWaitsForMaintain) {
 
   Image* kept = new Image;
   AddKept(gImageCache, kept, u"kept.bmp");
-  // Fill the lists to their capacity of 19; the next append grows them to 25 entries, a 200-byte
-  // heap block, and that growth is refused.
-  while (gImageCache->resources.count < 19) gImageCache->Register(new Image);
-  ASSERT_EQ(gImageCache->resources.capacity, 19);
+  // Fill the lists to their capacity: 19 entries, or 25 with 4-byte pointers, the first whose next
+  // growth (capacity + capacity / 4 + 2 entries: 200 or 132 bytes) is a heap block rather than a pooled
+  // chunk. The next append grows them, and that growth is refused.
+  int32_t full = 19;
+  while (static_cast<uint32_t>(grow_array_detail::NextCapacity(full)) * sizeof(Image*) < MemPooledLimit) {
+    full = grow_array_detail::NextCapacity(full);
+  }
+  while (gImageCache->resources.count < full) gImageCache->Register(new Image);
+  ASSERT_EQ(gImageCache->resources.capacity, full);
   Image* added = new Image;
-  sFailSize = 25 * sizeof(Image*);
+  sFailSize = static_cast<uint32_t>(grow_array_detail::NextCapacity(full) * sizeof(Image*));
   int32_t index = gImageCache->Register(added);
   EXPECT_EQ(sFailSize, 0u);
-  EXPECT_EQ(index, 19);
+  EXPECT_EQ(index, full);
   EXPECT_TRUE(MemoryReserve::IsPurgePending());
   // Both lists still line up, and the unused entry is still there.
-  ASSERT_EQ(gImageCache->resources.count, 20);
-  ASSERT_EQ(gImageCache->entries.count, 20);
+  ASSERT_EQ(gImageCache->resources.count, full + 1);
+  ASSERT_EQ(gImageCache->entries.count, full + 1);
   EXPECT_EQ(gImageCache->resources.data[0], kept);
-  EXPECT_EQ(gImageCache->resources.data[19], added);
-  EXPECT_EQ(gImageCache->entries.data[19]->refCount, 1);
+  EXPECT_EQ(gImageCache->resources.data[full], added);
+  EXPECT_EQ(gImageCache->entries.data[full]->refCount, 1);
   EXPECT_FALSE(MemoryReserve::ArePurgesHeld());
 
   MemoryReserve::Maintain();
-  EXPECT_EQ(gImageCache->resources.count, 19);
+  EXPECT_EQ(gImageCache->resources.count, full);
   EXPECT_EQ(gImageCache->Find(u"kept.bmp", 0), -1);
   EXPECT_EQ(gCachePurgeHookCalls, 1);
 }
