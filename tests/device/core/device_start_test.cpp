@@ -12,6 +12,7 @@
 #include "device/headless/headless.h"
 #include "device/device_facts.h"
 #include "device/window_messages.h"
+#include "tests/support/emulated_run.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void StartWith(std::vector<std::string> args) {
 // What the program does not take stops it with status 2 and a line naming it, before any backend starts; the
 // options table is asked for with --help or -h and ends the start with status 0.
 TEST(DeviceStartDeathTest, ArgumentsNotTakenStopTheStartWithStatusTwo) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, DeathTestStyle());
   for (const char* v : {"VELMAR_BACKEND", "VELMAR_GAME_DIR", "VELMAR_SCREEN", "VELMAR_ZOOM", "VELMAR_TURN",
                         "VELMAR_HEADLESS_MS"}) {
     unsetenv(v);
