@@ -53,9 +53,9 @@ VELMAR_LANES_INLINE void FillRunLanes(Rgb565* d, int64_t n, Rgb565 s, uint32_t l
     }
     return;
   }
-  const V sv = V{} + s, wd = V{} + uint16_t(32 - level);
-  const V sr = V{} + uint16_t((s >> 11) * level), sg = V{} + uint16_t((s & 0x07E0) * level);
-  const V sb = V{} + uint16_t((s & 0x001F) * level);
+  const V sv = SplatLanes<V>(s), wd = SplatLanes<V>(uint16_t(32 - level));
+  const V sr = SplatLanes<V>(uint16_t((s >> 11) * level)), sg = SplatLanes<V>(uint16_t((s & 0x07E0) * level));
+  const V sb = SplatLanes<V>(uint16_t((s & 0x001F) * level));
   auto op = [&](const V& dv) __attribute__((always_inline)) {
     if constexpr (Fill == RunFill::Copy) return sv;
     else if constexpr (Fill == RunFill::Lighten) return LightenLanes(dv, sv);
@@ -229,28 +229,6 @@ VELMAR_LANES_INLINE void DrawRlRowLanes(const RlPainter<Op>& painter, const uint
   }
 }
 
-#if defined(VELMAR_WIDE_LANES)
-template <RlOp Op>
-VELMAR_WIDE_TARGET void DrawRlRowWide(const RlPainter<Op>& painter, const uint8_t* c, const uint8_t* end, int64_t x,
-                                      int64_t x0, int64_t x1, Rgb565* d) {
-  DrawRlRowLanes<Lanes16, Op>(painter, c, end, x, x0, x1, d);
-}
-#endif
-
-// One row's codes [c, end) for a frame whose left edge is at column x, drawn into the target row d
-// (column x0 of the target) up to column x1, with the runs in the lanes chosen at start.
-template <RlOp Op>
-void DrawRlRow(const RlPainter<Op>& painter, const uint8_t* c, const uint8_t* end, int64_t x, int64_t x0,
-               int64_t x1, Rgb565* d) {
-#if defined(VELMAR_WIDE_LANES)
-  if (gWideLanes) {
-    DrawRlRowWide<Op>(painter, c, end, x, x0, x1, d);
-    return;
-  }
-#endif
-  DrawRlRowLanes<Lanes8, Op>(painter, c, end, x, x0, x1, d);
-}
-
 // The end of the last stored row's codes, from its entry in the row length table (the table lies between
 // the palette part and the first row's codes). 0 when the table is malformed.
 int LastRowEnd(const Image* image, uint32_t tableStart, uint32_t* out) {
@@ -273,9 +251,10 @@ int LastRowEnd(const Image* image, uint32_t tableStart, uint32_t* out) {
   return 1;
 }
 
-template <RlOp Op>
-void DrawRlRows(const DrawTarget* target, const Image* image, const RlPainter<Op>& painter, uint32_t tableStart,
-                int32_t firstRow, const BlitPlacement& p) {
+// The rows of the placement, in lanes of L.
+template <class L, RlOp Op>
+VELMAR_LANES_INLINE void DrawRlRows(const DrawTarget* target, const Image* image, const RlPainter<Op>& painter,
+                                    uint32_t tableStart, int32_t firstRow, const BlitPlacement& p) {
   const int32_t stored = image->height;
   uint32_t lastEnd = 0;
   bool lastKnown = false;
@@ -295,14 +274,32 @@ void DrawRlRows(const DrawTarget* target, const Image* image, const RlPainter<Op
     if (end > image->dataSize) end = image->dataSize;
     if (start >= end) continue;
     const uint8_t* data = image->RlData();
-    DrawRlRow(painter, data + start, data + end, p.x, p.x0, p.x1, d);
+    DrawRlRowLanes<L>(painter, data + start, data + end, p.x, p.x0, p.x1, d);
   }
 }
 
+#if defined(VELMAR_WIDE_LANES)
+// The whole draw is one call in the wide kernels: a call per row would cost each row the wide function's
+// entry and exit, as much as the walk of a row's hidden codes.
+template <RlOp Op>
+VELMAR_WIDE_TARGET void DrawRlRowsWide(const DrawTarget* target, const Image* image, const RlPainter<Op>& painter,
+                                       uint32_t tableStart, int32_t firstRow, const BlitPlacement& p) {
+  DrawRlRows<Lanes16>(target, image, painter, tableStart, firstRow, p);
+}
+#endif
+
+// The draw in the lanes chosen at start.
 template <RlOp Op>
 void DrawRl(const DrawTarget* target, const Image* image, const RlPalette& palette, uint32_t spriteAlpha,
             uint32_t tableStart, int32_t firstRow, const BlitPlacement& p) {
-  DrawRlRows(target, image, RlPainter<Op>{palette, spriteAlpha}, tableStart, firstRow, p);
+  const RlPainter<Op> painter{palette, spriteAlpha};
+#if defined(VELMAR_WIDE_LANES)
+  if (gWideLanes) {
+    DrawRlRowsWide<Op>(target, image, painter, tableStart, firstRow, p);
+    return;
+  }
+#endif
+  DrawRlRows<Lanes8>(target, image, painter, tableStart, firstRow, p);
 }
 
 }  // namespace
