@@ -101,7 +101,7 @@ template <class L>
 VELMAR_LANES_INLINE typename L::U16 CapAlphaLanes(typename L::U16 a) {
   typedef typename L::I16 S;
   const S level = (S)a, opaque = S{} + 32;
-#if defined(__SSE2__) && !defined(__clang__)
+#if defined(VELMAR_X86_LANES) && !defined(__clang__)
   // (clang has no builtin of this name; it finds the minimum in the select below by itself.)
   if constexpr (L::N == 16) {
     return (typename L::U16)__builtin_ia32_pminsw256(level, opaque);
@@ -128,12 +128,12 @@ VELMAR_LANES_INLINE V BlendWeighted(V d, V wd, V sr, V sg, V sb) {
 // wide kernels, where its builtin is expanded after inlining.
 template <class S>
 VELMAR_LANES_INLINE S MulHighLanes(S x, S y) {
-#if defined(__SSE2__)
+#if defined(VELMAR_X86_LANES)
   if constexpr (sizeof(S) == 16) return (S)_mm_mulhi_epi16((__m128i)x, (__m128i)y);
 #endif
-#if defined(__SSE2__) && !defined(__clang__)
+#if defined(VELMAR_X86_LANES) && !defined(__clang__)
   // (clang checks a builtin's target where it is written, not where it is inlined: it takes the widening
-  // form below, the build it compiles being the fuzz build.)
+  // form below, which the build with VELMAR_GENERIC_LANES runs in both widths.)
   if constexpr (sizeof(S) == 32) return __builtin_ia32_pmulhw256(x, y);
 #endif
   typedef int32_t W __attribute__((vector_size(2 * sizeof(S))));

@@ -312,7 +312,7 @@ inline void SqueezeGroup(const Rgb565* p, uint16_t out[3]) {
   for (int j = 0; j < 3; ++j) out[j] = static_cast<uint16_t>(red[j] << 11 | green[j] << 5 | blue[j]);
 }
 
-#if defined(__SSE2__)
+#if defined(VELMAR_X86_LANES)
 // Eight groups at once: floor(v / 3) of the 16-bit lanes (v < 32768) is the high half of v * 21846.
 inline __m128i Third(__m128i v) { return _mm_mulhi_epu16(v, _mm_set1_epi16(21846)); }
 inline __m128i Times3Shr6(__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, v), v), 6); }
@@ -373,7 +373,7 @@ void PresentSqueezed(const Rgb565* pixels, int32_t pitch, int32_t width, const P
                                                          static_cast<ptrdiff_t>(y) * pitch);
     uint8_t* out = destination.base + y * dy;
     int32_t x = r.left;
-#if defined(__SSE2__)
+#if defined(VELMAR_X86_LANES)
     for (; x + 32 <= r.right; x += 32) {
       uint16_t d[24];
       SqueezeEightGroups(row + x, d);
