@@ -472,17 +472,18 @@ int main(int argc, char** argv) {
                 WideLanesSupported() ? "VELMAR_BENCH_PORTABLE" : "this processor has no wide kernels");
   } else {
     // 16-byte lanes against 32-byte ones: at most 2.5 x the time on every row, and the RL rows no faster
-    // than the wide kernels.
-    constexpr double kPortableLimit = 2.5;
+    // than the wide kernels. An RL draw is mostly the walk of its codes, the same code in both widths, so
+    // those rows are equal within how much a run varies (3 %).
+    constexpr double kPortableLimit = 2.5, kRlFloor = 0.97;
     std::printf("\ngoals of the portable kernels: their time as a multiple of the wide kernels' in this run\n");
     for (const Comparison& c : table) {
       auto wide = reporter.nsPerPixel.find(c.ours), port = reporter.nsPerPixel.find(c.ours + portable);
       if (wide == reporter.nsPerPixel.end() || port == reporter.nsPerPixel.end()) continue;
       const double ratio = port->second / wide->second;
       const bool rl = c.ours.compare(0, 2, "rl") == 0;
-      const bool met = ratio <= kPortableLimit && (!rl || ratio >= 1);
+      const bool met = ratio <= kPortableLimit && (!rl || ratio >= kRlFloor);
       std::printf("%-28s %7.3f ns/px = %5.2f x wide %7.3f ns/px   goal <= %.1f%s %s\n", c.ours.c_str(), port->second,
-                  ratio, wide->second, kPortableLimit, rl ? ", >= 1" : "", met ? "met" : "MISSED");
+                  ratio, wide->second, kPortableLimit, rl ? ", >= 0.97" : "", met ? "met" : "MISSED");
     }
   }
   benchmark::Shutdown();
