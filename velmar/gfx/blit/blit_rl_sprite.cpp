@@ -288,6 +288,15 @@ VELMAR_WIDE_TARGET void DrawRlRowsWide(const DrawTarget* target, const Image* im
 }
 #endif
 
+// The same in the portable lanes, as a function of its own like the wide one: inlined into the draw's mode
+// switch, the six modes' row loops would share one body and its registers.
+template <RlOp Op>
+__attribute__((noinline)) void DrawRlRowsPortable(const DrawTarget* target, const Image* image,
+                                                  const RlPainter<Op>& painter, uint32_t tableStart, int32_t firstRow,
+                                                  const BlitPlacement& p) {
+  DrawRlRows<Lanes8>(target, image, painter, tableStart, firstRow, p);
+}
+
 // The draw in the lanes chosen at start.
 template <RlOp Op>
 void DrawRl(const DrawTarget* target, const Image* image, const RlPalette& palette, uint32_t spriteAlpha,
@@ -299,7 +308,7 @@ void DrawRl(const DrawTarget* target, const Image* image, const RlPalette& palet
     return;
   }
 #endif
-  DrawRlRows<Lanes8>(target, image, painter, tableStart, firstRow, p);
+  DrawRlRowsPortable<Op>(target, image, painter, tableStart, firstRow, p);
 }
 
 }  // namespace
