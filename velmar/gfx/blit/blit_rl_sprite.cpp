@@ -75,7 +75,13 @@ struct RlPainter {
   // Colour and level of entry e; 0 when the entry lies outside the palette (drawn as transparent).
   int Entry(uint32_t e, Rgb565* color, uint32_t* level) const {
     if (e >= palette.count) return 0;
-    *color = static_cast<Rgb565>(palette.colors[2 * e] | (palette.colors[2 * e + 1] << 8));
+    // One 16-bit load: the entries are little-endian, as the processors this runs on.
+    uint16_t v;
+    std::memcpy(&v, palette.colors + 2 * e, 2);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap16(v);
+#endif
+    *color = v;
     if constexpr (Op == RlOp::BlendLayer) {
       *level = spriteAlpha;
     } else if constexpr (Op == RlOp::BlendEntry) {
