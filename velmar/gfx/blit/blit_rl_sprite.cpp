@@ -147,53 +147,69 @@ inline int64_t PlainCodes(const uint8_t* c, int64_t limit) {
   return i;
 }
 
-// One row's codes [c, end) for a frame whose left edge is at column x, drawn into the target row d
-// (column x0 of the target) up to column x1.
-template <class L, RlOp Op>
-VELMAR_LANES_INLINE void DrawRlRowLanes(const RlPainter<Op>& painter, const uint8_t* c, const uint8_t* end, int64_t x,
-                                        int64_t x0, int64_t x1, Rgb565* d) {
-  // pos: the column of the next code, relative to x0 (negative while the left clip is being walked).
-  int64_t pos = x - x0;
-  const int64_t width = x1 - x0;
-  // Runs and skips left of the clip, while three bytes remain: the code's length and size are picked
-  // without a branch, so that pictures of runs walk their hidden part at the pace of the loads.
-  {
-    int64_t entry = -1;
-    while (pos < 0 && end - c >= 3) {
-      const uint8_t code = c[0];
-      if (code < 254) {
-        const int64_t plain = PlainCodes(c, std::min<int64_t>(-pos, end - c));
-        c += plain;
-        pos += plain;
-        entry = -1;
-        continue;
-      }
-      const bool run = code == 254;
-      entry = run ? c[1] : -1;
-      pos += run ? c[2] : c[1];
-      c += run ? 3 : 2;
+// Where the codes left of the clip end: the first code at or right of it, its column relative to the clip
+// (0 to 255), and the entry of a run that reaches across the clip (-1 when there is none); pos -1 when the
+// row's codes end before the clip or in the middle of a code. Small enough to come back in two registers.
+// One function for both lane widths: the walk draws nothing, and the same machine code walks in both.
+struct HiddenCodes {
+  const uint8_t* c;
+  int32_t pos, entry;
+};
+
+__attribute__((noinline)) HiddenCodes WalkHiddenCodes(const uint8_t* c, const uint8_t* end, int64_t pos) {
+  int64_t entry = -1;
+  // Runs and skips, while three bytes remain: the code's length and size are picked without a branch, so
+  // that pictures of runs walk their hidden part at the pace of the loads.
+  while (pos < 0 && end - c >= 3) {
+    const uint8_t code = c[0];
+    if (code < 254) {
+      const int64_t plain = PlainCodes(c, std::min<int64_t>(-pos, end - c));
+      c += plain;
+      pos += plain;
+      entry = -1;
+      continue;
     }
-    if (pos >= 0) {
-      if (pos > 0 && entry >= 0) painter.template Run<L>(d, pos < width ? pos : width, uint32_t(entry));
-    }
+    const bool run = code == 254;
+    entry = run ? c[1] : -1;
+    pos += run ? c[2] : c[1];
+    c += run ? 3 : 2;
   }
   while (pos < 0 && c < end) {
     // Single pixels left of the clip cost one byte each: skip them in bulk.
     const int64_t plain = PlainCodes(c, std::min<int64_t>(-pos, end - c));
     c += plain;
     pos += plain;
+    entry = -1;
     if (pos >= 0 || c >= end) break;
     const uint8_t code = *c++;
     if (code == 254) {
-      if (end - c < 2) return;
-      const uint8_t e = c[0], n = c[1];
+      if (end - c < 2) return HiddenCodes{c, -1, -1};
+      entry = c[0];
+      pos += c[1];
       c += 2;
-      pos += n;
-      if (pos > 0) painter.template Run<L>(d, pos < width ? pos : width, e);  // the run's part right of the clip
     } else {
-      if (end - c < 1) return;
+      if (end - c < 1) return HiddenCodes{c, -1, -1};
       pos += *c++;  // what is left of a skip past x0 stays transparent
     }
+  }
+  return HiddenCodes{c, pos < 0 ? -1 : int32_t(pos), int32_t(entry)};
+}
+
+// One row's codes [c, end) for a frame whose left edge is at column x, drawn into the target row d
+// (column x0 of the target) up to column x1.
+template <class L, RlOp Op>
+VELMAR_LANES_INLINE void DrawRlRowLanes(const RlPainter<Op>& painter, const uint8_t* c, const uint8_t* end, int64_t x,
+                                        int64_t x0, int64_t x1, Rgb565* d) {
+  // pos: the column of the next code, relative to x0.
+  int64_t pos = x - x0;
+  const int64_t width = x1 - x0;
+  if (pos < 0) {
+    const HiddenCodes hidden = WalkHiddenCodes(c, end, pos);
+    if (hidden.pos < 0) return;
+    c = hidden.c;
+    pos = hidden.pos;
+    // The part of a run right of the clip.
+    if (pos > 0 && hidden.entry >= 0) painter.template Run<L>(d, pos < width ? pos : width, uint32_t(hidden.entry));
   }
   // The visible part, while three bytes remain: a run or skip code is read without testing what remains.
   while (pos < width && end - c >= 3) {
