@@ -1,7 +1,10 @@
 // The sprite blitters side by side with what a user would pick instead, on the same pixels in one run:
 // SDL2's surface blits on RGB565 surfaces, pixman's compositing (r5g6b5 source, a8 mask), and memcpy of
 // the same bytes as the physical limit. After the runs it prints each of ours as a ratio to each
-// reference (below 1 means ours is faster).
+// reference (below 1 means ours is faster), and the goal tables: ours against the references, and, where the
+// processor has the wide kernels, every row of ours again with the portable kernels as a multiple of the wide
+// ones. VELMAR_BENCH_PORTABLE=1 runs everything with the portable kernels (as a processor without the wide
+// kernels would). With --benchmark_repetitions=N the tables take each run's median.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -19,6 +22,7 @@
 
 #include "tools/format_writers/rl_writer.h"
 #include "velmar/core/mem_alloc.h"
+#include "velmar/core/wide_lanes.h"
 #include "velmar/gfx/blit/blit.h"
 #include "velmar/gfx/fade_layer.h"
 #include "velmar/gfx/image.h"
@@ -296,7 +300,15 @@ void PixmanTransformed(benchmark::State& state, int32_t zoom, double degrees, bo
   state.SetItemsProcessed(state.iterations() * int64_t(box) * box);
 }
 
-// Keeps every run's time per item (ns per pixel) for the ratio table.
+// The portable kernels for the life of one benchmark run, the choice made before restored afterwards.
+struct PortableLanes {
+  const bool before = gWideLanes;
+  PortableLanes() { UseWideLanes(false); }
+  ~PortableLanes() { UseWideLanes(before); }
+};
+
+// Keeps every run's time per item (ns per pixel) for the ratio table: the median of the repetitions when
+// there are several, else the single run's.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> nsPerPixel;
@@ -305,10 +317,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
       auto it = r.counters.find("items_per_second");
       std::string name = r.benchmark_name();
       name = name.substr(0, name.find("/min_time"));
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.run_type == Run::RT_Aggregate && !median) continue;
+      if (!median && medians_.count(name)) continue;
+      if (median) medians_[name] = true;
       if (it != r.counters.end() && it->second.value > 0) nsPerPixel[name] = 1e9 / it->second.value;
     }
     ConsoleReporter::ReportRuns(runs);
   }
+
+ private:
+  std::map<std::string, bool> medians_;
 };
 
 struct Comparison {
@@ -327,9 +346,20 @@ struct Goal {
 
 int main(int argc, char** argv) {
   if (const char* t = std::getenv("VELMAR_BENCH_MIN_TIME")) gMinTime = std::atof(t);
+  const char* forced = std::getenv("VELMAR_BENCH_PORTABLE");
+  if (forced != nullptr && std::strcmp(forced, "0") != 0) UseWideLanes(false);
+  // Every one of ours runs a second time with the portable kernels when the wide ones are in use.
+  const bool both = gWideLanes;
+  const std::string portable = "_portable";
   std::vector<Comparison> table;
-  auto add = [](const std::string& name, auto fn) {
+  auto add = [&](const std::string& name, auto fn) {
     benchmark::RegisterBenchmark(name.c_str(), fn)->MinTime(gMinTime);
+    if (both && name.size() > 5 && name.compare(name.size() - 5, 5, "/ours") == 0) {
+      benchmark::RegisterBenchmark((name + portable).c_str(), [fn](benchmark::State& s) {
+        PortableLanes lanes;
+        fn(s);
+      })->MinTime(gMinTime);
+    }
   };
   const std::pair<int32_t, int32_t> sizes[] = {{16, 16}, {64, 64}, {320, 240}};
   for (auto [w, h] : sizes) {
@@ -435,6 +465,26 @@ int main(int argc, char** argv) {
     const double ratio = ours->second / ref->second;
     std::printf("%-26s %7.3f ns/px = %5.2f x %-26s goal <= %.1f %s\n", g.what, ours->second, ratio,
                 g.reference.c_str(), g.limit, ratio <= g.limit ? "met" : "MISSED");
+  }
+
+  if (!both) {
+    std::printf("\nthe portable kernels ran every row (%s)\n",
+                WideLanesSupported() ? "VELMAR_BENCH_PORTABLE" : "this processor has no wide kernels");
+  } else {
+    // 16-byte lanes against 32-byte ones: at most 2.5 x the time on every row, and the RL rows no faster
+    // than the wide kernels. An RL draw is mostly the walk of its codes, the same code in both widths, so
+    // those rows are equal within how much a run varies (3 %).
+    constexpr double kPortableLimit = 2.5, kRlFloor = 0.97;
+    std::printf("\ngoals of the portable kernels: their time as a multiple of the wide kernels' in this run\n");
+    for (const Comparison& c : table) {
+      auto wide = reporter.nsPerPixel.find(c.ours), port = reporter.nsPerPixel.find(c.ours + portable);
+      if (wide == reporter.nsPerPixel.end() || port == reporter.nsPerPixel.end()) continue;
+      const double ratio = port->second / wide->second;
+      const bool rl = c.ours.compare(0, 2, "rl") == 0;
+      const bool met = ratio <= kPortableLimit && (!rl || ratio >= kRlFloor);
+      std::printf("%-28s %7.3f ns/px = %5.2f x wide %7.3f ns/px   goal <= %.1f%s %s\n", c.ours.c_str(), port->second,
+                  ratio, wide->second, kPortableLimit, rl ? ", >= 0.97" : "", met ? "met" : "MISSED");
+    }
   }
   benchmark::Shutdown();
   return 0;

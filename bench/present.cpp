@@ -1,11 +1,15 @@
 // Presentation speed: a whole turned frame in each orientation and frame-buffer layout beside memcpy of the
 // same 153,600 bytes (the physical limit) and beside pixman compositing the picture through a 90-degree
 // transform (what one would otherwise use); a present of a few small rectangles through the surface; the
-// squeeze of square screens and the doubling of the VGA raw frame buffer.
+// squeeze of square screens and the doubling of the VGA raw frame buffer. Where the processor has the wide
+// kernels, the turned copies and the doubling run a second time with the portable kernels, and a second goal
+// table gives their time as a multiple of the wide kernels'; VELMAR_BENCH_PORTABLE=1 runs everything with the
+// portable kernels. With --benchmark_repetitions=N the tables take each run's median.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -14,6 +18,7 @@
 #include "device/headless/headless.h"
 #include "device/window_messages.h"
 #include "tests/support/main_window_fixture.h"
+#include "velmar/core/wide_lanes.h"
 #include "velmar/gfx/dirty_grid.h"
 #include "velmar/platform/win32/ce/display_binding.h"
 #include "velmar/platform/win32/ce/presentation.h"
@@ -193,19 +198,60 @@ void BM_SurfacePresent(benchmark::State& state) {
 }
 BENCHMARK(BM_SurfacePresent)->ArgName("whole")->Arg(0)->Arg(1);
 
-// Keeps every run's time per iteration for the goal table.
+// The same run with the portable kernels, the choice made before restored afterwards.
+template <void (*Run)(benchmark::State&)>
+void Portable(benchmark::State& state) {
+  const bool before = gWideLanes;
+  UseWideLanes(false);
+  Run(state);
+  UseWideLanes(before);
+}
+
+// Keeps every run's time per iteration for the goal tables: the median of the repetitions when there are
+// several, else the single run's.
 class GoalReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> nsPerIteration;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) nsPerIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.run_type == Run::RT_Aggregate && !median) continue;
+      std::string name = r.benchmark_name();
+      if (median) {
+        name = name.substr(0, name.size() - 7);  // less "_median"
+        medians_[name] = true;
+      } else if (medians_.count(name)) {
+        continue;
+      }
+      nsPerIteration[name] = r.GetAdjustedRealTime();
+    }
     ConsoleReporter::ReportRuns(runs);
   }
+
+ private:
+  std::map<std::string, bool> medians_;
 };
+
+const std::string kPortable = "_portable";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* forced = std::getenv("VELMAR_BENCH_PORTABLE");
+  if (forced != nullptr && std::strcmp(forced, "0") != 0) UseWideLanes(false);
+  const bool both = gWideLanes;
+  if (both) {
+    benchmark::RegisterBenchmark(("BM_PresentRectWholeFrame" + kPortable).c_str(), Portable<BM_PresentRectWholeFrame>)
+        ->ArgNames({"orientation", "xStep", "yStep"})
+        ->Args({4, 2, 480})
+        ->Args({2, 2, 480})
+        ->Args({4, 2, -480})
+        ->Args({2, -2, -480});
+    benchmark::RegisterBenchmark(("BM_DoublingWholeFrame" + kPortable).c_str(), Portable<BM_DoublingWholeFrame>)
+        ->ArgName("changed")
+        ->Arg(0)
+        ->Arg(1);
+  }
   benchmark::Initialize(&argc, argv);
   GoalReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -229,6 +275,30 @@ int main(int argc, char** argv) {
     const double ratio = ours->second / ref->second;
     std::printf("%-30s %9.0f ns = %5.2f x %-22s goal <= %.0f %s\n", g.what, ours->second, ratio, g.reference.c_str(),
                 g.limit, ratio <= g.limit ? "met" : "MISSED");
+  }
+  if (!both) {
+    std::printf("\nthe portable kernels ran every row (%s)\n",
+                WideLanesSupported() ? "VELMAR_BENCH_PORTABLE" : "this processor has no wide kernels");
+  } else {
+    // 16-byte lanes against 32-byte ones: at most 2.5 x the time on every row.
+    constexpr double kPortableLimit = 2.5;
+    const std::pair<const char*, std::string> rows[] = {
+        {"turned, portrait", whole + "4/xStep:2/yStep:480"},
+        {"turned clockwise, portrait", whole + "2/xStep:2/yStep:480"},
+        {"turned, bottom-up rows", whole + "4/xStep:2/yStep:-480"},
+        {"turned, half-turned buffer", whole + "2/xStep:-2/yStep:-480"},
+        {"doubling, nothing changed", "BM_DoublingWholeFrame/changed:0"},
+        {"doubling, every pixel changed", "BM_DoublingWholeFrame/changed:1"},
+    };
+    std::printf("\ngoals of the portable kernels: their time as a multiple of the wide kernels' in this run\n");
+    for (const auto& [what, name] : rows) {
+      const std::string portable = name.substr(0, name.find('/')) + kPortable + name.substr(name.find('/'));
+      auto wide = reporter.nsPerIteration.find(name), port = reporter.nsPerIteration.find(portable);
+      if (wide == reporter.nsPerIteration.end() || port == reporter.nsPerIteration.end()) continue;
+      const double ratio = port->second / wide->second;
+      std::printf("%-30s %9.0f ns = %5.2f x wide %9.0f ns   goal <= %.1f %s\n", what, port->second, ratio,
+                  wide->second, kPortableLimit, ratio <= kPortableLimit ? "met" : "MISSED");
+    }
   }
   benchmark::Shutdown();
   return 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, then builds and runs the whole suite twice (the normal build
-# and the ASan + UBSan build), and runs every fuzz target briefly over its generated seed corpus. After the
+# and the ASan + UBSan build), runs the drawing suites once more with the generic vector forms of the pixel
+# kernels, and runs every fuzz target briefly over its generated seed corpus. After the
 # normal build it checks the layout (scripts/check-layout.sh): who includes the handheld binding and tests/,
 # and that the run command's programs contain no test code. The fuzz runs are repeatable (a fixed seed and
 # number of inputs, FUZZ_SEED and FUZZ_RUNS), so the command gives the same answer on every run; FUZZ_SEED=0
@@ -24,6 +25,16 @@ for preset in default asan; do
   echo "== $preset tests"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
     ctest --test-dir "build/$preset" -j "$jobs" --output-on-failure --timeout 120
+done
+
+# The drawing kernels again in the plain vector forms that ARM, 32-bit x86 and clang compile (the builds
+# above take SSE2 intrinsics and GCC's AVX2 builtins in their place): the blit, gfx and display suites, whose
+# exhaustive kernel references run in both lane widths.
+echo "== generic vector forms"
+cmake --preset generic >/dev/null
+cmake --build --preset generic -j "$jobs" --target test_velmar_blit test_velmar_gfx test_velmar_display
+for suite in blit gfx display; do
+  ( cd build/generic && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "tests/test_velmar_$suite" --gtest_brief=1 )
 done
 
 if [ -n "$(ls fuzz/fuzz_*.cpp 2>/dev/null)" ]; then

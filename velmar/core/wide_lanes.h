@@ -10,6 +10,13 @@
 #define VELMAR_WIDE_TARGET __attribute__((target("avx2")))
 #endif
 
+// The x86 forms of the lane helpers (SSE2 intrinsics, GCC's AVX2 builtins), where the plain vector code
+// would compile to longer sequences. A build with VELMAR_GENERIC_LANES takes the plain forms that other
+// processors and compilers take instead, so that the tests run those forms on this machine too.
+#if defined(__SSE2__) && !defined(VELMAR_GENERIC_LANES)
+#define VELMAR_X86_LANES 1
+#endif
+
 // Inline helpers of the kernels are forced inline, so that they compile for the width of their caller.
 #define VELMAR_LANES_INLINE inline __attribute__((always_inline))
 

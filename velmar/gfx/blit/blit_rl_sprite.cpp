@@ -53,9 +53,9 @@ VELMAR_LANES_INLINE void FillRunLanes(Rgb565* d, int64_t n, Rgb565 s, uint32_t l
     }
     return;
   }
-  const V sv = V{} + s, wd = V{} + uint16_t(32 - level);
-  const V sr = V{} + uint16_t((s >> 11) * level), sg = V{} + uint16_t((s & 0x07E0) * level);
-  const V sb = V{} + uint16_t((s & 0x001F) * level);
+  const V sv = SplatLanes<V>(s), wd = SplatLanes<V>(uint16_t(32 - level));
+  const V sr = SplatLanes<V>(uint16_t((s >> 11) * level)), sg = SplatLanes<V>(uint16_t((s & 0x07E0) * level));
+  const V sb = SplatLanes<V>(uint16_t((s & 0x001F) * level));
   auto op = [&](const V& dv) __attribute__((always_inline)) {
     if constexpr (Fill == RunFill::Copy) return sv;
     else if constexpr (Fill == RunFill::Lighten) return LightenLanes(dv, sv);
@@ -75,7 +75,13 @@ struct RlPainter {
   // Colour and level of entry e; 0 when the entry lies outside the palette (drawn as transparent).
   int Entry(uint32_t e, Rgb565* color, uint32_t* level) const {
     if (e >= palette.count) return 0;
-    *color = static_cast<Rgb565>(palette.colors[2 * e] | (palette.colors[2 * e + 1] << 8));
+    // One 16-bit load: the entries are little-endian, as the processors this runs on.
+    uint16_t v;
+    std::memcpy(&v, palette.colors + 2 * e, 2);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap16(v);
+#endif
+    *color = v;
     if constexpr (Op == RlOp::BlendLayer) {
       *level = spriteAlpha;
     } else if constexpr (Op == RlOp::BlendEntry) {
@@ -141,53 +147,69 @@ inline int64_t PlainCodes(const uint8_t* c, int64_t limit) {
   return i;
 }
 
-// One row's codes [c, end) for a frame whose left edge is at column x, drawn into the target row d
-// (column x0 of the target) up to column x1.
-template <class L, RlOp Op>
-VELMAR_LANES_INLINE void DrawRlRowLanes(const RlPainter<Op>& painter, const uint8_t* c, const uint8_t* end, int64_t x,
-                                        int64_t x0, int64_t x1, Rgb565* d) {
-  // pos: the column of the next code, relative to x0 (negative while the left clip is being walked).
-  int64_t pos = x - x0;
-  const int64_t width = x1 - x0;
-  // Runs and skips left of the clip, while three bytes remain: the code's length and size are picked
-  // without a branch, so that pictures of runs walk their hidden part at the pace of the loads.
-  {
-    int64_t entry = -1;
-    while (pos < 0 && end - c >= 3) {
-      const uint8_t code = c[0];
-      if (code < 254) {
-        const int64_t plain = PlainCodes(c, std::min<int64_t>(-pos, end - c));
-        c += plain;
-        pos += plain;
-        entry = -1;
-        continue;
-      }
-      const bool run = code == 254;
-      entry = run ? c[1] : -1;
-      pos += run ? c[2] : c[1];
-      c += run ? 3 : 2;
+// Where the codes left of the clip end: the first code at or right of it, its column relative to the clip
+// (0 to 255), and the entry of a run that reaches across the clip (-1 when there is none); pos -1 when the
+// row's codes end before the clip or in the middle of a code. Small enough to come back in two registers.
+// One function for both lane widths: the walk draws nothing, and the same machine code walks in both.
+struct HiddenCodes {
+  const uint8_t* c;
+  int32_t pos, entry;
+};
+
+__attribute__((noinline)) HiddenCodes WalkHiddenCodes(const uint8_t* c, const uint8_t* end, int64_t pos) {
+  int64_t entry = -1;
+  // Runs and skips, while three bytes remain: the code's length and size are picked without a branch, so
+  // that pictures of runs walk their hidden part at the pace of the loads.
+  while (pos < 0 && end - c >= 3) {
+    const uint8_t code = c[0];
+    if (code < 254) {
+      const int64_t plain = PlainCodes(c, std::min<int64_t>(-pos, end - c));
+      c += plain;
+      pos += plain;
+      entry = -1;
+      continue;
     }
-    if (pos >= 0) {
-      if (pos > 0 && entry >= 0) painter.template Run<L>(d, pos < width ? pos : width, uint32_t(entry));
-    }
+    const bool run = code == 254;
+    entry = run ? c[1] : -1;
+    pos += run ? c[2] : c[1];
+    c += run ? 3 : 2;
   }
   while (pos < 0 && c < end) {
     // Single pixels left of the clip cost one byte each: skip them in bulk.
     const int64_t plain = PlainCodes(c, std::min<int64_t>(-pos, end - c));
     c += plain;
     pos += plain;
+    entry = -1;
     if (pos >= 0 || c >= end) break;
     const uint8_t code = *c++;
     if (code == 254) {
-      if (end - c < 2) return;
-      const uint8_t e = c[0], n = c[1];
+      if (end - c < 2) return HiddenCodes{c, -1, -1};
+      entry = c[0];
+      pos += c[1];
       c += 2;
-      pos += n;
-      if (pos > 0) painter.template Run<L>(d, pos < width ? pos : width, e);  // the run's part right of the clip
     } else {
-      if (end - c < 1) return;
+      if (end - c < 1) return HiddenCodes{c, -1, -1};
       pos += *c++;  // what is left of a skip past x0 stays transparent
     }
+  }
+  return HiddenCodes{c, pos < 0 ? -1 : int32_t(pos), int32_t(entry)};
+}
+
+// One row's codes [c, end) for a frame whose left edge is at column x, drawn into the target row d
+// (column x0 of the target) up to column x1.
+template <class L, RlOp Op>
+VELMAR_LANES_INLINE void DrawRlRowLanes(const RlPainter<Op>& painter, const uint8_t* c, const uint8_t* end, int64_t x,
+                                        int64_t x0, int64_t x1, Rgb565* d) {
+  // pos: the column of the next code, relative to x0.
+  int64_t pos = x - x0;
+  const int64_t width = x1 - x0;
+  if (pos < 0) {
+    const HiddenCodes hidden = WalkHiddenCodes(c, end, pos);
+    if (hidden.pos < 0) return;
+    c = hidden.c;
+    pos = hidden.pos;
+    // The part of a run right of the clip.
+    if (pos > 0 && hidden.entry >= 0) painter.template Run<L>(d, pos < width ? pos : width, uint32_t(hidden.entry));
   }
   // The visible part, while three bytes remain: a run or skip code is read without testing what remains.
   while (pos < width && end - c >= 3) {
@@ -229,28 +251,6 @@ VELMAR_LANES_INLINE void DrawRlRowLanes(const RlPainter<Op>& painter, const uint
   }
 }
 
-#if defined(VELMAR_WIDE_LANES)
-template <RlOp Op>
-VELMAR_WIDE_TARGET void DrawRlRowWide(const RlPainter<Op>& painter, const uint8_t* c, const uint8_t* end, int64_t x,
-                                      int64_t x0, int64_t x1, Rgb565* d) {
-  DrawRlRowLanes<Lanes16, Op>(painter, c, end, x, x0, x1, d);
-}
-#endif
-
-// One row's codes [c, end) for a frame whose left edge is at column x, drawn into the target row d
-// (column x0 of the target) up to column x1, with the runs in the lanes chosen at start.
-template <RlOp Op>
-void DrawRlRow(const RlPainter<Op>& painter, const uint8_t* c, const uint8_t* end, int64_t x, int64_t x0,
-               int64_t x1, Rgb565* d) {
-#if defined(VELMAR_WIDE_LANES)
-  if (gWideLanes) {
-    DrawRlRowWide<Op>(painter, c, end, x, x0, x1, d);
-    return;
-  }
-#endif
-  DrawRlRowLanes<Lanes8, Op>(painter, c, end, x, x0, x1, d);
-}
-
 // The end of the last stored row's codes, from its entry in the row length table (the table lies between
 // the palette part and the first row's codes). 0 when the table is malformed.
 int LastRowEnd(const Image* image, uint32_t tableStart, uint32_t* out) {
@@ -273,9 +273,10 @@ int LastRowEnd(const Image* image, uint32_t tableStart, uint32_t* out) {
   return 1;
 }
 
-template <RlOp Op>
-void DrawRlRows(const DrawTarget* target, const Image* image, const RlPainter<Op>& painter, uint32_t tableStart,
-                int32_t firstRow, const BlitPlacement& p) {
+// The rows of the placement, in lanes of L.
+template <class L, RlOp Op>
+VELMAR_LANES_INLINE void DrawRlRows(const DrawTarget* target, const Image* image, const RlPainter<Op>& painter,
+                                    uint32_t tableStart, int32_t firstRow, const BlitPlacement& p) {
   const int32_t stored = image->height;
   uint32_t lastEnd = 0;
   bool lastKnown = false;
@@ -295,14 +296,41 @@ void DrawRlRows(const DrawTarget* target, const Image* image, const RlPainter<Op
     if (end > image->dataSize) end = image->dataSize;
     if (start >= end) continue;
     const uint8_t* data = image->RlData();
-    DrawRlRow(painter, data + start, data + end, p.x, p.x0, p.x1, d);
+    DrawRlRowLanes<L>(painter, data + start, data + end, p.x, p.x0, p.x1, d);
   }
 }
 
+#if defined(VELMAR_WIDE_LANES)
+// The whole draw is one call in the wide kernels: a call per row would cost each row the wide function's
+// entry and exit, as much as the walk of a row's hidden codes.
+template <RlOp Op>
+VELMAR_WIDE_TARGET void DrawRlRowsWide(const DrawTarget* target, const Image* image, const RlPainter<Op>& painter,
+                                       uint32_t tableStart, int32_t firstRow, const BlitPlacement& p) {
+  DrawRlRows<Lanes16>(target, image, painter, tableStart, firstRow, p);
+}
+#endif
+
+// The same in the portable lanes, as a function of its own like the wide one: inlined into the draw's mode
+// switch, the six modes' row loops would share one body and its registers.
+template <RlOp Op>
+__attribute__((noinline)) void DrawRlRowsPortable(const DrawTarget* target, const Image* image,
+                                                  const RlPainter<Op>& painter, uint32_t tableStart, int32_t firstRow,
+                                                  const BlitPlacement& p) {
+  DrawRlRows<Lanes8>(target, image, painter, tableStart, firstRow, p);
+}
+
+// The draw in the lanes chosen at start.
 template <RlOp Op>
 void DrawRl(const DrawTarget* target, const Image* image, const RlPalette& palette, uint32_t spriteAlpha,
             uint32_t tableStart, int32_t firstRow, const BlitPlacement& p) {
-  DrawRlRows(target, image, RlPainter<Op>{palette, spriteAlpha}, tableStart, firstRow, p);
+  const RlPainter<Op> painter{palette, spriteAlpha};
+#if defined(VELMAR_WIDE_LANES)
+  if (gWideLanes) {
+    DrawRlRowsWide<Op>(target, image, painter, tableStart, firstRow, p);
+    return;
+  }
+#endif
+  DrawRlRowsPortable<Op>(target, image, painter, tableStart, firstRow, p);
 }
 
 }  // namespace

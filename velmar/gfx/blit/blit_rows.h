@@ -25,12 +25,11 @@
 #include "velmar/gfx/blit/blit_frame.h"
 
 
-// N pixels in 16-bit lanes (with their N levels as bytes), or N32 values in 32-bit lanes of the same width.
+// N pixels in 16-bit lanes, or N32 values in 32-bit lanes of the same width.
 struct Lanes8 {
   static constexpr int32_t N = 8, N32 = 4;
   typedef uint16_t U16 __attribute__((vector_size(16)));
   typedef int16_t I16 __attribute__((vector_size(16)));
-  typedef uint8_t U8 __attribute__((vector_size(8)));
   typedef uint32_t U32 __attribute__((vector_size(16)));
   typedef int32_t I32 __attribute__((vector_size(16)));
 };
@@ -39,7 +38,6 @@ struct Lanes16 {
   static constexpr int32_t N = 16, N32 = 8;
   typedef uint16_t U16 __attribute__((vector_size(32)));
   typedef int16_t I16 __attribute__((vector_size(32)));
-  typedef uint8_t U8 __attribute__((vector_size(16)));
   typedef uint32_t U32 __attribute__((vector_size(32)));
   typedef int32_t I32 __attribute__((vector_size(32)));
 };
@@ -65,14 +63,29 @@ VELMAR_LANES_INLINE void StoreLanes(void* p, V v) {
 
 template <class L>
 VELMAR_LANES_INLINE typename L::U16 LoadAlphaLanes(const uint8_t* p) {
-  // The bytes interleaved with zeros are their 16-bit values (little-endian lanes): one widening load.
-  const typename L::U8 v = LoadLanes<typename L::U8>(p), z{};
+  // The bytes interleaved with zeros are their 16-bit values (little-endian lanes): one widening load. The
+  // eight bytes of the 16-byte lanes are loaded as one 64-bit value into the low half of a vector register,
+  // never through an 8-byte vector (which compilers assemble byte by byte on the stack).
+  typedef uint8_t B __attribute__((vector_size(16)));
   if constexpr (L::N == 8) {
-    return (typename L::U16)__builtin_shufflevector(v, z, 0, 8, 1, 8, 2, 8, 3, 8, 4, 8, 5, 8, 6, 8, 7, 8);
+    typedef uint64_t Q __attribute__((vector_size(16)));
+    uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    const B v = (B)Q{bytes, 0}, z{};
+    return (typename L::U16)__builtin_shufflevector(v, z, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
   } else {
-    return (typename L::U16)__builtin_shufflevector(v, z, 0, 16, 1, 16, 2, 16, 3, 16, 4, 16, 5, 16, 6, 16, 7, 16, 8,
-                                                    16, 9, 16, 10, 16, 11, 16, 12, 16, 13, 16, 14, 16, 15, 16);
+    const B v = LoadLanes<B>(p), z{};
+    return (typename L::U16)__builtin_shufflevector(v, z, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23, 8,
+                                                    24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
   }
+}
+
+// Every lane x, by one broadcast. (V{} + x is built lane by lane, one insert each, where the compiler
+// keeps x in a general register inside a run loop; the 32-bit pattern broadcasts in one step.)
+template <class V>
+VELMAR_LANES_INLINE V SplatLanes(uint16_t x) {
+  typedef uint32_t W __attribute__((vector_size(sizeof(V))));
+  return (V)(W{} + uint32_t(x) * 0x10001u);
 }
 
 // mask lanes are all ones or all zeros.
@@ -88,7 +101,7 @@ template <class L>
 VELMAR_LANES_INLINE typename L::U16 CapAlphaLanes(typename L::U16 a) {
   typedef typename L::I16 S;
   const S level = (S)a, opaque = S{} + 32;
-#if defined(__SSE2__) && !defined(__clang__)
+#if defined(VELMAR_X86_LANES) && !defined(__clang__)
   // (clang has no builtin of this name; it finds the minimum in the select below by itself.)
   if constexpr (L::N == 16) {
     return (typename L::U16)__builtin_ia32_pminsw256(level, opaque);
@@ -115,12 +128,12 @@ VELMAR_LANES_INLINE V BlendWeighted(V d, V wd, V sr, V sg, V sb) {
 // wide kernels, where its builtin is expanded after inlining.
 template <class S>
 VELMAR_LANES_INLINE S MulHighLanes(S x, S y) {
-#if defined(__SSE2__)
+#if defined(VELMAR_X86_LANES)
   if constexpr (sizeof(S) == 16) return (S)_mm_mulhi_epi16((__m128i)x, (__m128i)y);
 #endif
-#if defined(__SSE2__) && !defined(__clang__)
+#if defined(VELMAR_X86_LANES) && !defined(__clang__)
   // (clang checks a builtin's target where it is written, not where it is inlined: it takes the widening
-  // form below, the build it compiles being the fuzz build.)
+  // form below, which the build with VELMAR_GENERIC_LANES runs in both widths.)
   if constexpr (sizeof(S) == 32) return __builtin_ia32_pmulhw256(x, y);
 #endif
   typedef int32_t W __attribute__((vector_size(2 * sizeof(S))));

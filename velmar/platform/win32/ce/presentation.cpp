@@ -70,46 +70,65 @@ void CopyColumns(const PixelView& source, const PixelView& destination, const Re
   }
 }
 
-#if defined(__SSE2__) || defined(VELMAR_WIDE_LANES)
-// Transposes 8 rows of 8 pixels: afterwards r[j] lane k holds what r[k] lane j held. Where the build's own
-// baseline has no SSE2 (32-bit x86), only the wide kernels call it, so it is compiled for their width.
-#if defined(__SSE2__)
-inline void Transpose8x8(__m128i r[8]) {
-#else
-VELMAR_WIDE_TARGET inline void Transpose8x8(__m128i r[8]) {
-#endif
-  const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
-  const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
-  const __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
-  const __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]), a7 = _mm_unpackhi_epi16(r[6], r[7]);
-  const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
-  const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
-  const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
-  const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
-  r[0] = _mm_unpacklo_epi64(b0, b4);
-  r[1] = _mm_unpackhi_epi64(b0, b4);
-  r[2] = _mm_unpacklo_epi64(b1, b5);
-  r[3] = _mm_unpackhi_epi64(b1, b5);
-  r[4] = _mm_unpacklo_epi64(b2, b6);
-  r[5] = _mm_unpackhi_epi64(b2, b6);
-  r[6] = _mm_unpacklo_epi64(b3, b7);
-  r[7] = _mm_unpackhi_epi64(b3, b7);
+// Eight pixels in the portable vector code (one 16-byte register on every vector unit).
+typedef uint16_t Pixels8 __attribute__((vector_size(16)));
+typedef uint32_t Words4 __attribute__((vector_size(16)));
+typedef uint64_t Halves2 __attribute__((vector_size(16)));
+
+inline __attribute__((always_inline)) Pixels8 LoadPixels8(const void* p) {
+  Pixels8 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
-#endif
+
+inline __attribute__((always_inline)) void StorePixels8(void* p, Pixels8 v) { std::memcpy(p, &v, sizeof v); }
+
+// Transposes 8 rows of 8 pixels: afterwards r[j] lane k holds what r[k] lane j held. Three rounds of
+// interleaves of 16-, 32- and 64-bit lanes, each one instruction on every vector unit (punpck on x86, zip
+// on ARM). Forced inline, so that it compiles for the width of its caller.
+inline __attribute__((always_inline)) void Transpose8x8(Pixels8 r[8]) {
+  const auto lo16 = [](Pixels8 x, Pixels8 y) __attribute__((always_inline)) {
+    return (Words4)__builtin_shufflevector(x, y, 0, 8, 1, 9, 2, 10, 3, 11);
+  };
+  const auto hi16 = [](Pixels8 x, Pixels8 y) __attribute__((always_inline)) {
+    return (Words4)__builtin_shufflevector(x, y, 4, 12, 5, 13, 6, 14, 7, 15);
+  };
+  const auto lo32 = [](Words4 x, Words4 y) __attribute__((always_inline)) {
+    return (Halves2)__builtin_shufflevector(x, y, 0, 4, 1, 5);
+  };
+  const auto hi32 = [](Words4 x, Words4 y) __attribute__((always_inline)) {
+    return (Halves2)__builtin_shufflevector(x, y, 2, 6, 3, 7);
+  };
+  const auto lo64 = [](Halves2 x, Halves2 y) __attribute__((always_inline)) {
+    return (Pixels8)__builtin_shufflevector(x, y, 0, 2);
+  };
+  const auto hi64 = [](Halves2 x, Halves2 y) __attribute__((always_inline)) {
+    return (Pixels8)__builtin_shufflevector(x, y, 1, 3);
+  };
+  const Words4 a0 = lo16(r[0], r[1]), a1 = hi16(r[0], r[1]), a2 = lo16(r[2], r[3]), a3 = hi16(r[2], r[3]);
+  const Words4 a4 = lo16(r[4], r[5]), a5 = hi16(r[4], r[5]), a6 = lo16(r[6], r[7]), a7 = hi16(r[6], r[7]);
+  const Halves2 b0 = lo32(a0, a2), b1 = hi32(a0, a2), b2 = lo32(a1, a3), b3 = hi32(a1, a3);
+  const Halves2 b4 = lo32(a4, a6), b5 = hi32(a4, a6), b6 = lo32(a5, a7), b7 = hi32(a5, a7);
+  r[0] = lo64(b0, b4);
+  r[1] = hi64(b0, b4);
+  r[2] = lo64(b1, b5);
+  r[3] = hi64(b1, b5);
+  r[4] = lo64(b2, b6);
+  r[5] = hi64(b2, b6);
+  r[6] = lo64(b3, b7);
+  r[7] = hi64(b3, b7);
+}
 
 // One block of n x n pixels of the quarter turn: `from` is the lowest address of the first source run (n
 // pixels along destination y), further runs follow `columnStep` bytes apart; the transposed runs go to `to`,
 // `rowStep` bytes apart.
 void Block8(const uint8_t* from, uint8_t* to, ptrdiff_t columnStep, ptrdiff_t rowStep) {
-#if defined(__SSE2__)
-  __m128i r[8];
-  for (int k = 0; k < 8; ++k) r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k * columnStep));
+  Pixels8 r[8];
+#pragma GCC unroll 8
+  for (int k = 0; k < 8; ++k) r[k] = LoadPixels8(from + k * columnStep);
   Transpose8x8(r);
-  for (int j = 0; j < 8; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j * rowStep), r[j]);
-#else
-  for (int k = 0; k < 8; ++k)
-    for (int j = 0; j < 8; ++j) Store16(to + j * rowStep + 2 * k, Load16(from + k * columnStep + 2 * j));
-#endif
+#pragma GCC unroll 8
+  for (int j = 0; j < 8; ++j) StorePixels8(to + j * rowStep, r[j]);
 }
 
 #if defined(VELMAR_WIDE_LANES)
@@ -118,7 +137,9 @@ void Block8(const uint8_t* from, uint8_t* to, ptrdiff_t columnStep, ptrdiff_t ro
 // halves gives whole destination runs, without moves across the halves.
 VELMAR_WIDE_TARGET void Block16(const uint8_t* from, uint8_t* to, ptrdiff_t columnStep, ptrdiff_t rowStep) {
   __m256i r[2][8];
+#pragma GCC unroll 2
   for (int half = 0; half < 2; ++half) {
+#pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) {
       const uint8_t* low = from + k * columnStep + 16 * half;
       const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low));
@@ -126,6 +147,7 @@ VELMAR_WIDE_TARGET void Block16(const uint8_t* from, uint8_t* to, ptrdiff_t colu
       r[half][k] = _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
     }
   }
+#pragma GCC unroll 2
   for (int half = 0; half < 2; ++half) {
     __m256i* v = r[half];
     const __m256i a0 = _mm256_unpacklo_epi16(v[0], v[1]), a1 = _mm256_unpackhi_epi16(v[0], v[1]);
@@ -140,6 +162,7 @@ VELMAR_WIDE_TARGET void Block16(const uint8_t* from, uint8_t* to, ptrdiff_t colu
                             _mm256_unpacklo_epi64(b1, b5), _mm256_unpackhi_epi64(b1, b5),
                             _mm256_unpacklo_epi64(b2, b6), _mm256_unpackhi_epi64(b2, b6),
                             _mm256_unpacklo_epi64(b3, b7), _mm256_unpackhi_epi64(b3, b7)};
+#pragma GCC unroll 8
     for (int j = 0; j < 8; ++j) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + (8 * half + j) * rowStep), out[j]);
     }
@@ -289,7 +312,7 @@ inline void SqueezeGroup(const Rgb565* p, uint16_t out[3]) {
   for (int j = 0; j < 3; ++j) out[j] = static_cast<uint16_t>(red[j] << 11 | green[j] << 5 | blue[j]);
 }
 
-#if defined(__SSE2__)
+#if defined(VELMAR_X86_LANES)
 // Eight groups at once: floor(v / 3) of the 16-bit lanes (v < 32768) is the high half of v * 21846.
 inline __m128i Third(__m128i v) { return _mm_mulhi_epu16(v, _mm_set1_epi16(21846)); }
 inline __m128i Times3Shr6(__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, v), v), 6); }
@@ -350,7 +373,7 @@ void PresentSqueezed(const Rgb565* pixels, int32_t pitch, int32_t width, const P
                                                          static_cast<ptrdiff_t>(y) * pitch);
     uint8_t* out = destination.base + y * dy;
     int32_t x = r.left;
-#if defined(__SSE2__)
+#if defined(VELMAR_X86_LANES)
     for (; x + 32 <= r.right; x += 32) {
       uint16_t d[24];
       SqueezeEightGroups(row + x, d);
@@ -410,6 +433,70 @@ void DoublePixels(const Rgb565* pixels, const Rgb565* cache, uint8_t* frame, int
   }
 }
 
+// The 8 x 8 block at (x0, y0), its rows from the top (or from the bottom when `upwards`), and which of its
+// pixels equal the cache's (lanes all ones); false when all do.
+inline __attribute__((always_inline)) bool LoadBlock(const Rgb565* pixels, const Rgb565* cache, int32_t x0,
+                                                     int32_t y0, bool upwards, Pixels8 p[8], Pixels8 same[8]) {
+  Pixels8 all = ~Pixels8{};
+#pragma GCC unroll 8
+  for (int j = 0; j < 8; ++j) {
+    const size_t at = static_cast<size_t>(y0 + (upwards ? 7 - j : j)) * BackBufferWidth + x0;
+    p[j] = LoadPixels8(pixels + at);
+    same[j] = (Pixels8)(p[j] == LoadPixels8(cache + at));
+    all &= same[j];
+  }
+  const Halves2 h = (Halves2)all;
+  return (h[0] & h[1]) != ~uint64_t{0};
+}
+
+// The doubling in 8 x 8 blocks in the portable vector code: the block's rows are compared with the cache
+// and transposed, so that each back-buffer column becomes eight doubled words of one device row pair (each
+// pixel interleaved with itself), stored whole when every pixel of the column changed and word by word
+// otherwise. Clockwise the column's rows run along the device row, counter-clockwise against it: the rows
+// are then taken from the bottom, so that the transposed lanes are in the device row's order either way.
+// Bands of 16 rows fill 64 bytes of each device row before the next column. The extents are multiples of 8.
+void DoubleBlocksLanes(const Rgb565* pixels, const Rgb565* cache, uint8_t* frame, int32_t left, int32_t top,
+                       int32_t right, int32_t bottom, int32_t orientation) {
+  const bool clockwise = orientation == OrientationClockwise;
+  for (int32_t bandTop = top; bandTop < bottom; bandTop += 16) {
+    const int32_t bandBottom = std::min(bottom, bandTop + 16);
+    if (!BandChanged(pixels, cache, left, right, bandTop, bandBottom)) continue;
+    for (int32_t x0 = left; x0 < right; x0 += 8) {
+      for (int32_t y0 = bandTop; y0 < bandBottom; y0 += 8) {
+        Pixels8 p[8], same[8];
+        if (!LoadBlock(pixels, cache, x0, y0, !clockwise, p, same)) continue;
+        Transpose8x8(p);
+        Transpose8x8(same);
+        // The device row pair of the block's column 0 and the step to the next column's.
+        uint8_t* at = clockwise
+                          ? frame + static_cast<ptrdiff_t>(2 * (BackBufferWidth - 1 - x0)) * DoubledRowBytes + 4 * y0
+                          : frame + static_cast<ptrdiff_t>(2 * x0) * DoubledRowBytes +
+                                4 * (BackBufferHeight - 1 - (y0 + 7));
+        const ptrdiff_t next = clockwise ? -2 * DoubledRowBytes : 2 * DoubledRowBytes;
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i, at += next) {
+          const Pixels8 v = p[i];
+          const Pixels8 first = __builtin_shufflevector(v, v, 0, 0, 1, 1, 2, 2, 3, 3);
+          const Pixels8 second = __builtin_shufflevector(v, v, 4, 4, 5, 5, 6, 6, 7, 7);
+          const Halves2 kept = (Halves2)same[i];
+          if ((kept[0] | kept[1]) == 0) {
+            StorePixels8(at, first);
+            StorePixels8(at + 16, second);
+            StorePixels8(at + DoubledRowBytes, first);
+            StorePixels8(at + DoubledRowBytes + 16, second);
+          } else if ((kept[0] & kept[1]) != ~uint64_t{0}) {
+            for (int j = 0; j < 8; ++j) {
+              if (same[i][j] != 0) continue;
+              const uint32_t word = uint32_t(v[j]) * 0x10001u;
+              Store32(at + 4 * j, word);
+              Store32(at + DoubledRowBytes + 4 * j, word);
+            }
+          }
+        }
+      }
+    }
+  }
+}
 
 #if defined(VELMAR_WIDE_LANES)
 // The doubling in 8 x 8 blocks for processors with the wide kernels: the block's rows are compared with the
@@ -426,22 +513,16 @@ VELMAR_WIDE_TARGET void DoubleBlocks(const Rgb565* pixels, const Rgb565* cache, 
     if (!BandChanged(pixels, cache, left, right, bandTop, bandBottom)) continue;
     for (int32_t x0 = left; x0 < right; x0 += 8) {
       for (int32_t y0 = bandTop; y0 < bandBottom; y0 += 8) {
-        __m128i p[8], same[8];
-        __m128i all = _mm_set1_epi32(-1);
-        for (int j = 0; j < 8; ++j) {
-          const size_t at = static_cast<size_t>(y0 + j) * BackBufferWidth + x0;
-          p[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at));
-          same[j] = _mm_cmpeq_epi16(p[j], _mm_loadu_si128(reinterpret_cast<const __m128i*>(cache + at)));
-          all = _mm_and_si128(all, same[j]);
-        }
-        if (_mm_movemask_epi8(all) == 0xFFFF) continue;  // nothing changed in the block
+        Pixels8 p[8], same[8];
+        if (!LoadBlock(pixels, cache, x0, y0, false, p, same)) continue;  // nothing changed in the block
         Transpose8x8(p);
         Transpose8x8(same);
+#pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) {
           const int32_t x = x0 + i;
-          __m256i words = _mm256_cvtepu16_epi32(p[i]);
+          __m256i words = _mm256_cvtepu16_epi32((__m128i)p[i]);
           words = _mm256_or_si256(words, _mm256_slli_epi32(words, 16));
-          __m256i kept = _mm256_cvtepi16_epi32(same[i]);
+          __m256i kept = _mm256_cvtepi16_epi32((__m128i)same[i]);
           uint8_t* at;
           if (clockwise) {
             at = frame + static_cast<ptrdiff_t>(2 * (BackBufferWidth - 1 - x)) * DoubledRowBytes + 4 * y0;
@@ -472,19 +553,21 @@ void PresentDoubled(const Rgb565* pixels, const Rgb565* cache, uint8_t* frame, c
   const int32_t left = std::max(rect.left, 0), top = std::max(rect.top, 0);
   const int32_t right = std::min(rect.right, BackBufferWidth), bottom = std::min(rect.bottom, BackBufferHeight);
   if (left >= right || top >= bottom) return;
+  // Whole blocks in lanes; the strips right of and below them pixel by pixel.
+  const int32_t blockRight = left + (right - left) / 8 * 8, blockBottom = top + (bottom - top) / 8 * 8;
 #if defined(VELMAR_WIDE_LANES)
   if (gWideLanes) {
-    // Whole blocks in lanes; the strips right of and below them pixel by pixel.
-    const int32_t blockRight = left + (right - left) / 8 * 8, blockBottom = top + (bottom - top) / 8 * 8;
     DoubleBlocks(pixels, cache, frame, left, top, blockRight, blockBottom, orientation);
-    if (blockRight < right) DoublePixels(pixels, cache, frame, blockRight, top, right, bottom, orientation);
-    if (blockBottom < bottom && left < blockRight) {
-      DoublePixels(pixels, cache, frame, left, blockBottom, blockRight, bottom, orientation);
-    }
-    return;
+  } else {
+    DoubleBlocksLanes(pixels, cache, frame, left, top, blockRight, blockBottom, orientation);
   }
+#else
+  DoubleBlocksLanes(pixels, cache, frame, left, top, blockRight, blockBottom, orientation);
 #endif
-  DoublePixels(pixels, cache, frame, left, top, right, bottom, orientation);
+  if (blockRight < right) DoublePixels(pixels, cache, frame, blockRight, top, right, bottom, orientation);
+  if (blockBottom < bottom && left < blockRight) {
+    DoublePixels(pixels, cache, frame, left, blockBottom, blockRight, bottom, orientation);
+  }
 }
 
 namespace {
