@@ -2,16 +2,22 @@
 # Installs every Debian package the project needs, when it is missing. Run as root, or with sudo at hand.
 # Besides the native build, the test command builds for 64-bit ARM, 32-bit x86 and 32-bit ARM: Debian's
 # cross compilers, the target's libraries by multiarch (the architectures are added to dpkg here) and
-# qemu-user to run the ARM programs.
+# qemu-user to run the ARM programs. The run command asks for the native build's packages alone (--native):
+# a player's machine gets no cross compilers and no foreign architectures.
 set -euo pipefail
+native_only=0
+[ "${1:-}" = "--native" ] && native_only=1
 # zip: the tests read back an archive made by the common zip command, as a maintainer would rebuild data.zip.
 packages=(
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
   zlib1g-dev libsdl2-dev libgtest-dev libbenchmark-dev
   libopenmpt-dev libvorbis-dev libpixman-1-dev zip
-  g++-aarch64-linux-gnu g++-i686-linux-gnu g++-arm-linux-gnueabihf qemu-user
 )
-foreign=(arm64 i386 armhf)
+foreign=()
+if [ "$native_only" -eq 0 ]; then
+  packages+=(g++-aarch64-linux-gnu g++-i686-linux-gnu g++-arm-linux-gnueabihf qemu-user)
+  foreign=(arm64 i386 armhf)
+fi
 # The libraries of the cross builds (benchmarks are native only). They install beside the amd64 ones.
 for arch in "${foreign[@]}"; do
   packages+=("zlib1g-dev:$arch" "libsdl2-dev:$arch" "libgtest-dev:$arch" "libopenmpt-dev:$arch" "libvorbis-dev:$arch")

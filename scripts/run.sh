@@ -6,7 +6,7 @@
 # JOBS=N (or CMAKE_BUILD_PARALLEL_LEVEL=N) uses N.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --native
 jobs=${JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
 
 cmake --preset default >/dev/null
