@@ -467,7 +467,9 @@ TEST_F(FileSystemTest, LeftoverTemporaryFilesOfASaveGoFirstButNoLinkAndNoOtherNa
       EXPECT_FALSE(Exists("outside/ghost.txt"));
       for (const std::string& other : others) EXPECT_EQ(ReadReal(other), "someone's") << other;
       // A name past the ones a save uses is no save's leftover either.
-      if (leftovers == 65) EXPECT_EQ(ReadReal(name + ".64.tmp"), "half a save");
+      if (leftovers == 65) {
+        EXPECT_EQ(ReadReal(name + ".64.tmp"), "half a save");
+      }
       std::filesystem::remove_all(dir_ + "/outside");
     }
   }
