@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, then builds and runs the whole suite twice (the normal build
 # and the ASan + UBSan build), runs the drawing suites once more with the generic vector forms of the pixel
-# kernels, and runs every fuzz target briefly over its generated seed corpus. After the
-# normal build it checks the layout (scripts/check-layout.sh): who includes the handheld binding and tests/,
-# and that the run command's programs contain no test code. The fuzz runs are repeatable (a fixed seed and
-# number of inputs, FUZZ_SEED and FUZZ_RUNS), so the command gives the same answer on every run; FUZZ_SEED=0
-# explores afresh each time. Then the cross builds: 64-bit ARM (arm64) and 32-bit ARM (armhf) with their
-# whole suites under qemu-user, and 32-bit x86 (i686) with its suite run natively (see the README's
-# processors section). Builds, tests and fuzz targets use every core; JOBS=N (or
-# CMAKE_BUILD_PARALLEL_LEVEL=N) uses N.
+# kernels, and runs every fuzz target briefly over its generated seed corpus. After the normal build it
+# checks the layout (scripts/check-layout.sh): that every include runs down the written order of the folders,
+# who includes the handheld binding and tests/, and that the run command's programs contain no test code.
+# The fuzz runs are repeatable (a fixed seed and number of inputs, FUZZ_SEED and FUZZ_RUNS), so the command
+# gives the same answer on every run; FUZZ_SEED=0 explores afresh each time. Then the cross builds: 64-bit ARM
+# (arm64) and 32-bit ARM (armhf) with their whole suites under qemu-user, and 32-bit x86 (i686) with its
+# suite run natively (see the README's processors section). Builds, tests and fuzz targets use every core;
+# JOBS=N (or CMAKE_BUILD_PARALLEL_LEVEL=N) uses N.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
