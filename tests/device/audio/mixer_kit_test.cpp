@@ -395,7 +395,7 @@ struct GuardedFree {
   AudioSample* sample;
   DWORD code = 0;
 };
-thread_local GuardedFree* tGuardedFree = nullptr;
+[[maybe_unused]] thread_local GuardedFree* tGuardedFree = nullptr;  // unused where the test is skipped
 
 TEST_F(DiskOutputTest, AFaultInsideFreeSampleLeavesTheKitCallableAndMixing) {
 #if defined(__SANITIZE_ADDRESS__)

@@ -145,7 +145,9 @@ TEST_F(DeviceFiles, AnExactDeleteRemovesOnlyARegularFileOfExactlyThatName) {
     SCOPED_TRACE(std::string(c.stays));
     EXPECT_EQ(FileDeleteExact(c.name), c.result);
     struct stat st;
-    if (c.stays[0] != 0) EXPECT_EQ(lstat((dir_ + "/" + c.stays).c_str(), &st), 0);
+    if (c.stays[0] != 0) {
+      EXPECT_EQ(lstat((dir_ + "/" + c.stays).c_str(), &st), 0);
+    }
   }
   EXPECT_EQ(ReadReal("target.txt"), "someone's");
   struct stat st;

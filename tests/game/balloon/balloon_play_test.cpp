@@ -176,7 +176,9 @@ TEST_F(BalloonTest, PointsTextHoldsBeforeItFades) {
     // The second text, held for 3 steps, is gone after 3 + 32; the first one stays itself.
     ASSERT_EQ(screen->pointTexts.count, step < 3 + 32 ? 2 : 1);
     EXPECT_EQ(screen->pointTexts[0], first);
-    if (step < 3 + 32) EXPECT_EQ(second->alpha, step <= 3 ? 32 : 32 - (step - 3));
+    if (step < 3 + 32) {
+      EXPECT_EQ(second->alpha, step <= 3 ? 32 : 32 - (step - 3));
+    }
   }
   screen->UpdateEveryStep();
   EXPECT_EQ(screen->pointTexts.count, 0);
