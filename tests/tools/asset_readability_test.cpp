@@ -55,6 +55,17 @@ Picture FrameOf(const Sprite* sprite) {
   return p;
 }
 
+// Calls paint(index in the scene, colour) for each opaque pixel of the sprite's frame that lies on the scene.
+template <typename Paint>
+void PaintOnScene(const Sprite* sprite, Paint&& paint) {
+  Picture p = FrameOf(sprite);
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) {
+      int sx = sprite->x + x, sy = sprite->y + y;
+      if (p.Opaque(x, y) && sx >= 0 && sy >= 0 && sx < SceneW && sy < SceneH) paint(sy * SceneW + sx, p.At(x, y));
+    }
+}
+
 int Distance(int32_t a, int32_t b) {
   int d = 0;
   for (int shift = 0; shift <= 16; shift += 8) d += std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF));
@@ -240,12 +251,7 @@ TEST_F(AssetReadabilityTest, NothingBehindAPageTextCollidesWithIt) {
       for (UiElement* other : page->elements) {
         const Sprite* s = other->sprite;
         if (other == e || s == nullptr || other->kind == UiKindText || s->z > text->z) continue;
-        Picture p = FrameOf(s);
-        for (int y = 0; y < p.h; ++y)
-          for (int x = 0; x < p.w; ++x) {
-            int sx = s->x + x, sy = s->y + y;
-            if (p.Opaque(x, y) && sx >= 0 && sy >= 0 && sx < SceneW && sy < SceneH) behind[sy * SceneW + sx] = p.At(x, y);
-          }
+        PaintOnScene(s, [&](int at, int32_t colour) { behind[at] = colour; });
       }
       // The text's ink with two pixels around it must lie over a calm area: no neighbouring pixels
       // there differ more than the steps of a dithered gradient.
@@ -306,12 +312,7 @@ TEST_F(AssetReadabilityTest, RatingStampWordContrastsWithWhatIsBehindIt) {
     ASSERT_FALSE(pages.pages.count == 0) << ui;
     for (UiElement* e : pages.pages[0]->elements) {
       if (e->kind == UiKindText || e->sprite == nullptr) continue;
-      Picture p = FrameOf(e->sprite);
-      for (int y = 0; y < p.h; ++y)
-        for (int x = 0; x < p.w; ++x) {
-          int sx = e->sprite->x + x, sy = e->sprite->y + y;
-          if (p.Opaque(x, y) && sx >= 0 && sy >= 0 && sx < SceneW && sy < SceneH) shown[sy * SceneW + sx] = p.At(x, y);
-        }
+      PaintOnScene(e->sprite, [&](int at, int32_t colour) { shown[at] = colour; });
     }
     pages.Unload();
     Picture stamp = DefFrame(stamps, 4 - rating);
@@ -405,13 +406,8 @@ TEST_F(AssetReadabilityTest, GameCaptionsCrossNoHudButton) {
     owner.resize(SceneW * SceneH);
     for (UiElement* e : page->elements) {
       if (e->kind != UiKindButton || e->sprite == nullptr) continue;
-      Picture p = FrameOf(e->sprite);
-      for (int y = 0; y < p.h; ++y)
-        for (int x = 0; x < p.w; ++x) {
-          int sx = e->sprite->x + x, sy = e->sprite->y + y;
-          if (p.Opaque(x, y) && sx >= 0 && sy >= 0 && sx < SceneW && sy < SceneH)
-            owner[sy * SceneW + sx] = std::string(page->name) + " " + e->name;
-        }
+      const std::string name = std::string(page->name) + " " + e->name;
+      PaintOnScene(e->sprite, [&](int at, int32_t) { owner[at] = name; });
     }
   });
   ForEachGameCaption([&](const std::string& game, const std::string& where, Font&, const Sprite& sprite) {
