@@ -20,3 +20,24 @@ inline std::string IniWithoutSection(const std::string& text, const std::string&
   }
   return out;
 }
+
+// The text with the lines of `key` ("key = ...") losing their first value (made "") or, with remove,
+// going whole. Text without that key comes back unchanged.
+inline std::string IniWithKeyBlanked(const std::string& text, const std::string& key, bool remove) {
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string line = text.substr(at, end - at);
+    at = end;
+    if (line.rfind(key + " = ", 0) == 0) {
+      if (remove) continue;
+      size_t first = key.size() + 3;
+      size_t stop = line[first] == '"' ? line.find('"', first + 1) + 1 : line.find_first_of(",\r\n", first);
+      line = line.substr(0, first) + "\"\"" + line.substr(stop);
+    }
+    out += line;
+  }
+  return out;
+}

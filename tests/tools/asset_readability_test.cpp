@@ -55,6 +55,17 @@ Picture FrameOf(const Sprite* sprite) {
   return p;
 }
 
+// Calls paint(index in the scene, colour) for each opaque pixel of the sprite's frame that lies on the scene.
+template <typename Paint>
+void PaintOnScene(const Sprite* sprite, Paint&& paint) {
+  Picture p = FrameOf(sprite);
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) {
+      int sx = sprite->x + x, sy = sprite->y + y;
+      if (p.Opaque(x, y) && sx >= 0 && sy >= 0 && sx < SceneW && sy < SceneH) paint(sy * SceneW + sx, p.At(x, y));
+    }
+}
+
 int Distance(int32_t a, int32_t b) {
   int d = 0;
   for (int shift = 0; shift <= 16; shift += 8) d += std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF));
@@ -168,6 +179,31 @@ class AssetReadabilityTest : public AssetArchiveFixture {
       pages.Unload();
     }
   }
+
+  // The level captions of every mini-game, rendered as the game renders them (the scene's width,
+  // centred), with the font they are drawn in and "<game>/layout.ini level <n>" for the messages.
+  template <typename Visit>
+  void ForEachGameCaption(Visit&& visit) {
+    for (const char* game : {"puzzle", "picker", "memory", "selector", "balloon"}) {
+      const std::string file = std::string(game) + "/layout.ini";
+      IniReader ini;
+      ASSERT_EQ(ini.Load(file.c_str()), 1) << file;
+      for (int level = 1; level <= 10; ++level) {
+        const std::string where = file + " level " + std::to_string(level);
+        ASSERT_EQ(ini.SelectSection(std::to_string(level).c_str()), 1) << where;
+        char fontName[64], text[256];
+        ini.GetString(0, "Msg", 0, fontName);
+        ini.GetString(0, "Msg", 1, text);
+        Font font;
+        std::u16string wide(fontName, fontName + std::strlen(fontName));
+        ASSERT_EQ(font.Load(wide.c_str(), 0), 1) << fontName;
+        Sprite* sprite = font.RenderNarrowText(text, SceneW, 0, 0, 0, TextAlignCenter, -1, 0);
+        ASSERT_NE(sprite, nullptr) << where;
+        visit(std::string(game), where, font, *sprite);
+        delete sprite;
+      }
+    }
+  }
 };
 
 TEST_F(AssetReadabilityTest, LinesOfEveryTextAndCaptionKeepAGap) {
@@ -185,25 +221,10 @@ TEST_F(AssetReadabilityTest, LinesOfEveryTextAndCaptionKeepAGap) {
       check(*static_cast<UiTextElement*>(e)->font, FrameOf(e->sprite), file + " " + page->name + " " + e->name);
     }
   });
-  // The captions of the mini-games, rendered as the game renders them: the scene's width, centred.
-  for (const char* game : {"puzzle", "picker", "memory", "selector", "balloon"}) {
-    std::string file = std::string(game) + "/layout.ini";
-    IniReader ini;
-    ASSERT_EQ(ini.Load(file.c_str()), 1) << file;
-    for (int level = 1; level <= 10; ++level) {
-      ASSERT_EQ(ini.SelectSection(std::to_string(level).c_str()), 1);
-      char fontName[64], text[256];
-      ini.GetString(0, "Msg", 0, fontName);
-      ini.GetString(0, "Msg", 1, text);
-      Font font;
-      std::u16string wide(fontName, fontName + std::strlen(fontName));
-      ASSERT_EQ(font.Load(wide.c_str(), 0), 1) << fontName;
-      Sprite* sprite = font.RenderNarrowText(text, SceneW, 0, 0, 0, TextAlignCenter, -1, 0);
-      ASSERT_NE(sprite, nullptr);
-      check(font, FrameOf(sprite), file + " level " + std::to_string(level));
-      delete sprite;
-    }
-  }
+  // The captions of the mini-games.
+  ForEachGameCaption([&](const std::string&, const std::string& where, Font& font, const Sprite& caption) {
+    check(font, FrameOf(&caption), where);
+  });
   EXPECT_GE(texts, 50);
   EXPECT_GE(multiLine, 50) << "the captions and the longer page texts run over lines";
 }
@@ -230,12 +251,7 @@ TEST_F(AssetReadabilityTest, NothingBehindAPageTextCollidesWithIt) {
       for (UiElement* other : page->elements) {
         const Sprite* s = other->sprite;
         if (other == e || s == nullptr || other->kind == UiKindText || s->z > text->z) continue;
-        Picture p = FrameOf(s);
-        for (int y = 0; y < p.h; ++y)
-          for (int x = 0; x < p.w; ++x) {
-            int sx = s->x + x, sy = s->y + y;
-            if (p.Opaque(x, y) && sx >= 0 && sy >= 0 && sx < SceneW && sy < SceneH) behind[sy * SceneW + sx] = p.At(x, y);
-          }
+        PaintOnScene(s, [&](int at, int32_t colour) { behind[at] = colour; });
       }
       // The text's ink with two pixels around it must lie over a calm area: no neighbouring pixels
       // there differ more than the steps of a dithered gradient.
@@ -296,12 +312,7 @@ TEST_F(AssetReadabilityTest, RatingStampWordContrastsWithWhatIsBehindIt) {
     ASSERT_FALSE(pages.pages.count == 0) << ui;
     for (UiElement* e : pages.pages[0]->elements) {
       if (e->kind == UiKindText || e->sprite == nullptr) continue;
-      Picture p = FrameOf(e->sprite);
-      for (int y = 0; y < p.h; ++y)
-        for (int x = 0; x < p.w; ++x) {
-          int sx = e->sprite->x + x, sy = e->sprite->y + y;
-          if (p.Opaque(x, y) && sx >= 0 && sy >= 0 && sx < SceneW && sy < SceneH) shown[sy * SceneW + sx] = p.At(x, y);
-        }
+      PaintOnScene(e->sprite, [&](int at, int32_t colour) { shown[at] = colour; });
     }
     pages.Unload();
     Picture stamp = DefFrame(stamps, 4 - rating);
@@ -387,53 +398,37 @@ TEST_F(AssetReadabilityTest, NothingBehindTheTextsOfTheTitleAndExitPictures) {
 // A mini-game's caption grows to full size centred on the scene while the game's HUD page is shown: its
 // letters (and a pixel of room around them) cross none of the page's buttons, on any level.
 TEST_F(AssetReadabilityTest, GameCaptionsCrossNoHudButton) {
-  for (const char* game : {"puzzle", "picker", "memory", "selector", "balloon"}) {
-    // The buttons of every page of the game's HUD file, as opaque pixels of the scene.
-    std::vector<std::string> owner(SceneW * SceneH);
-    ForEachUiPage([&](const std::string& file, UiPage* page) {
-      if (file != std::string(game) + "/ui.ini") return;
-      for (UiElement* e : page->elements) {
-        if (e->kind != UiKindButton || e->sprite == nullptr) continue;
-        Picture p = FrameOf(e->sprite);
-        for (int y = 0; y < p.h; ++y)
-          for (int x = 0; x < p.w; ++x) {
-            int sx = e->sprite->x + x, sy = e->sprite->y + y;
-            if (p.Opaque(x, y) && sx >= 0 && sy >= 0 && sx < SceneW && sy < SceneH)
-              owner[sy * SceneW + sx] = std::string(page->name) + " " + e->name;
+  // The buttons of every page of each game's HUD file ("<game>/ui.ini"), as opaque pixels of the scene.
+  std::map<std::string, std::vector<std::string>> owners;
+  ForEachUiPage([&](const std::string& file, UiPage* page) {
+    if (file.size() < 7 || file.compare(file.size() - 7, 7, "/ui.ini") != 0) return;
+    std::vector<std::string>& owner = owners[file.substr(0, file.size() - 7)];
+    owner.resize(SceneW * SceneH);
+    for (UiElement* e : page->elements) {
+      if (e->kind != UiKindButton || e->sprite == nullptr) continue;
+      const std::string name = std::string(page->name) + " " + e->name;
+      PaintOnScene(e->sprite, [&](int at, int32_t) { owner[at] = name; });
+    }
+  });
+  ForEachGameCaption([&](const std::string& game, const std::string& where, Font&, const Sprite& sprite) {
+    SCOPED_TRACE(where);
+    const std::vector<std::string>& owner = owners[game];
+    ASSERT_EQ(owner.size(), static_cast<size_t>(SceneW * SceneH)) << "no HUD file " << game << "/ui.ini";
+    Picture caption = FrameOf(&sprite);
+    const int x0 = SceneW / 2 - sprite.w / 2, y0 = SceneH / 2 - sprite.h / 2;
+    std::string crossed;
+    for (int y = 0; y < caption.h && crossed.empty(); ++y)
+      for (int x = 0; x < caption.w && crossed.empty(); ++x) {
+        if (!caption.Opaque(x, y)) continue;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            int sx = x0 + x + dx, sy = y0 + y + dy;
+            if (sx >= 0 && sy >= 0 && sx < SceneW && sy < SceneH && !owner[sy * SceneW + sx].empty() && crossed.empty())
+              crossed = owner[sy * SceneW + sx] + " at " + std::to_string(sx) + "," + std::to_string(sy);
           }
       }
-    });
-    IniReader ini;
-    std::string layout = std::string(game) + "/layout.ini";
-    ASSERT_EQ(ini.Load(layout.c_str()), 1) << layout;
-    for (int level = 1; level <= 10; ++level) {
-      SCOPED_TRACE(layout + " level " + std::to_string(level));
-      ASSERT_EQ(ini.SelectSection(std::to_string(level).c_str()), 1);
-      char fontName[64], text[256];
-      ini.GetString(0, "Msg", 0, fontName);
-      ini.GetString(0, "Msg", 1, text);
-      Font font;
-      std::u16string wide(fontName, fontName + std::strlen(fontName));
-      ASSERT_EQ(font.Load(wide.c_str(), 0), 1) << fontName;
-      Sprite* sprite = font.RenderNarrowText(text, SceneW, 0, 0, 0, TextAlignCenter, -1, 0);
-      ASSERT_NE(sprite, nullptr);
-      Picture caption = FrameOf(sprite);
-      const int x0 = SceneW / 2 - sprite->w / 2, y0 = SceneH / 2 - sprite->h / 2;
-      delete sprite;
-      std::string crossed;
-      for (int y = 0; y < caption.h && crossed.empty(); ++y)
-        for (int x = 0; x < caption.w && crossed.empty(); ++x) {
-          if (!caption.Opaque(x, y)) continue;
-          for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-              int sx = x0 + x + dx, sy = y0 + y + dy;
-              if (sx >= 0 && sy >= 0 && sx < SceneW && sy < SceneH && !owner[sy * SceneW + sx].empty() && crossed.empty())
-                crossed = owner[sy * SceneW + sx] + " at " + std::to_string(sx) + "," + std::to_string(sy);
-            }
-        }
-      EXPECT_EQ(crossed, "") << "the caption crosses a button";
-    }
-  }
+    EXPECT_EQ(crossed, "") << "the caption crosses a button";
+  });
 }
 
 TEST_F(AssetReadabilityTest, PuzzleTilesHaveDetailAndNoTwoOfAPictureAreAlike) {

@@ -54,7 +54,7 @@ Canvas Window(int w, int h, bool curtains, bool shutters) {
   const int x0 = shutters ? 5 : 0;
   if (shutters) {
     for (int side : {0, x0 + w})
-      for (int y = 0; y < h; ++y) p.Set(side + (y % 3 == 0 ? 2 : 0), y, DarkGreen), p.FillRect(side, y, 5, 1, y % 3 ? 0x2E8B3A : DarkGreen);
+      for (int y = 0; y < h; ++y) p.FillRect(side, y, 5, 1, y % 3 ? 0x2E8B3A : DarkGreen);
   }
   p.FillRect(x0, 0, w, h, Ink);
   p.VerticalGradient(x0 + 2, 2, w - 4, h - 4, Sky, 0xE0F4FF);

@@ -186,7 +186,7 @@ void AddLevelScreen(AssetSet& assets) {
     s.FillRoundRect(7, 7, W - 14, H - 14, 4, colour);
     s.FillRoundRect(8, 8, W - 16, H - 16, 3, paper);
     const int scale = PixelTextWidth(stampWords[f], 3) <= W - 24 ? 3 : 2;
-    DrawPixelTextCentred(s, W / 2, (50 - PixelTextHeight(scale)) / 2, stampWords[f], scale, ScaleColour(colour, 45),
+    DrawPixelTextCentred(s, W / 2, (H - PixelTextHeight(scale)) / 2, stampWords[f], scale, ScaleColour(colour, 45),
                          ScaleColour(colour, 38), KeyColour);
     stamps.push_back(s);
     Canvas g(100, 56);

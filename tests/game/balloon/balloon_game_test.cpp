@@ -96,6 +96,27 @@ TEST_F(BalloonGameTest, EntryBuildsTheFieldFromTheLayout) {
   EXPECT_EQ(game->balloons[0]->y, y0);
 }
 
+// "pointhold" of the level: the steps a hit's points stay whole, none when the key is missing, held to
+// 0 .. 10 s of steps (500).
+TEST_F(BalloonGameTest, PointHoldIsReadFromTheLevelAndHeldToItsRange) {
+  struct Case {
+    const char* line;  // appended to the level's section; "" for none
+    int32_t steps;
+  };
+  const Case cases[] = {{"", 0}, {"pointhold = 30\r\n", 30}, {"pointhold = -5\r\n", 0},
+                        {"pointhold = 100000\r\n", 500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TearDown();
+    SetUp();
+    Start(20, 5);
+    files_->Put("balloon/layout.ini", files_->Text("balloon/layout.ini") + c.line);
+    SetCareer(1, 0, 0);
+    Enter();
+    EXPECT_EQ(game->pointHoldSteps, c.steps);
+  }
+}
+
 TEST_F(BalloonGameTest, FourteenHitsOfTwentyWinSeventy) {
   Start(20, 5);
   SetCareer(1, 0, 0);

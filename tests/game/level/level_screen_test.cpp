@@ -284,10 +284,7 @@ TEST_F(LevelScreenTest, ARatingPageFileWithoutItsPageOrMissingIsTheMissingFileRe
                         {100, "level/ui4.ini", false}, {300, "level/ui3.ini", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + (c.whole ? " missing" : " without its page"));
-    fatalExpected = true;
-    TearDown();
-    SetUp();
-    fatalExpected = true;
+    RestartExpectingAFatalReport();
     const std::string text = files->Text(c.file);
     if (c.whole) {
       files->Remove(c.file);
@@ -308,17 +305,12 @@ TEST_F(LevelScreenTest, AnEmptyOrAbsentFileNameOfTheLayoutIsTheMissingFileReport
   for (const std::string key : {"score", "stamp"}) {
     for (bool remove : {false, true}) {
       SCOPED_TRACE(key + (remove ? " absent" : " empty"));
-      fatalExpected = true;
-      TearDown();
-      SetUp();
-      fatalExpected = true;
+      RestartExpectingAFatalReport();
       Start();
-      std::string layout = files->Text("level/layout.ini");
-      const size_t line = layout.find(key + " = ");
-      ASSERT_NE(line, std::string::npos);
-      const size_t end = layout.find('\n', line) + 1;
-      layout.replace(line, end - line, remove ? std::string() : key + " = \"\", 1, 2, 3, 4\r\n");
-      files->Put("level/layout.ini", layout);
+      const std::string layout = files->Text("level/layout.ini");
+      const std::string edited = IniWithKeyBlanked(layout, key, remove);
+      ASSERT_NE(edited, layout);
+      files->Put("level/layout.ini", edited);
       EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("LEVELSCREEN", 0); }),
                 u"Failed to open file:\nlevel/layout.ini: " + std::u16string(key.begin(), key.end()) +
                     u"\nexiting application.");

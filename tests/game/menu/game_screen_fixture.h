@@ -129,6 +129,14 @@ class GameScreenTest : public ::testing::Test {
     gDisplayOrientation = OrientationCounterClockwise;
   }
 
+  // A fresh start for the next case of a test whose cases end in a fatal report on purpose: the report of
+  // the case before is not held against it, nor is the next one.
+  void RestartExpectingAFatalReport() {
+    fatalExpected = true;
+    TearDown();
+    SetUp();
+  }
+
   // A font "fonts/<name>.fnt" over the test characters, each glyph TestGlyphWidth columns of its colour.
   void AddFont(const std::string& name) {
     FontSpec spec;

@@ -408,10 +408,7 @@ TEST_F(MenuScreenTest, APageFileThatIsMissingOrYieldsNoPageIsTheMissingFileRepor
                         {"no section", true, "just = \"a line\"\r\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fatalExpected = true;
-    TearDown();
-    SetUp();
-    fatalExpected = true;
+    RestartExpectingAFatalReport();
     if (c.put) files->Put("menu_ui.ini", c.text);
     Start(false);
     UINT code = 99;
@@ -445,10 +442,7 @@ TEST_F(MenuScreenTest, APageTheMenuSwitchesToThatTheFileLacksIsTheMissingFileRep
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
-    fatalExpected = true;
-    TearDown();
-    SetUp();
-    fatalExpected = true;
+    RestartExpectingAFatalReport();
     const std::string text = IniWithoutSection(MenuUiFile(), c.page);
     ASSERT_NE(text, MenuUiFile());
     files->Put("menu_ui.ini", text);

@@ -24,6 +24,7 @@
 #include "game/game.h"
 #include "tests/support/engine_files_fixture.h"
 #include "tests/support/fatal_text.h"
+#include "tests/support/ini_text_edit.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/memory_file_source.h"
 #include "tools/format_writers/bmp_writer.h"
@@ -291,23 +292,7 @@ class MiniGameTest : public ::testing::Test {
   }
   // In the layout file, the key's lines lose their first value (made "") or, with remove, go whole.
   void BlankLayoutKey(const std::string& file, const std::string& key, bool remove) {
-    std::string text = files_->Text(file);
-    std::string out;
-    size_t at = 0;
-    while (at < text.size()) {
-      size_t end = text.find('\n', at);
-      end = end == std::string::npos ? text.size() : end + 1;
-      std::string line = text.substr(at, end - at);
-      at = end;
-      if (line.rfind(key + " = ", 0) == 0) {
-        if (remove) continue;
-        size_t first = key.size() + 3;
-        size_t stop = line[first] == '"' ? line.find('"', first + 1) + 1 : line.find_first_of(",\r\n", first);
-        line = line.substr(0, first) + "\"\"" + line.substr(stop);
-      }
-      out += line;
-    }
-    files_->Put(file, out);
+    files_->Put(file, IniWithKeyBlanked(files_->Text(file), key, remove));
   }
 
   // Career or practice at the given week or level, with the score carried in.

@@ -355,10 +355,7 @@ TEST_F(NameScreenTest, APageFileWithoutItsPageOrMissingIsTheMissingFileReportOfT
   // Without "PAGE_MAIN" there is no "BACK": the name could never be accepted.
   for (bool whole : {false, true}) {
     SCOPED_TRACE(whole ? "missing" : "without its page");
-    fatalExpected = true;
-    TearDown();
-    SetUp();
-    fatalExpected = true;
+    RestartExpectingAFatalReport();
     PutLayout();
     const std::string text = files->Text("nameenter/ui.ini");
     if (whole) {
@@ -378,17 +375,12 @@ TEST_F(NameScreenTest, APageFileWithoutItsPageOrMissingIsTheMissingFileReportOfT
 TEST_F(NameScreenTest, AnEmptyOrAbsentBalloonFileIsTheMissingFileReportOfTheLayoutFileAndKey) {
   for (bool remove : {false, true}) {
     SCOPED_TRACE(remove ? "absent" : "empty");
-    fatalExpected = true;
-    TearDown();
-    SetUp();
-    fatalExpected = true;
+    RestartExpectingAFatalReport();
     PutLayout();
-    std::string layout = files->Text("nameenter/layout.ini");
-    const size_t line = layout.find("balloonfile = ");
-    ASSERT_NE(line, std::string::npos);
-    const size_t end = layout.find('\n', line) + 1;
-    layout.replace(line, end - line, remove ? std::string() : std::string("balloonfile = \"\"\r\n"));
-    files->Put("nameenter/layout.ini", layout);
+    const std::string layout = files->Text("nameenter/layout.ini");
+    const std::string edited = IniWithKeyBlanked(layout, "balloonfile", remove);
+    ASSERT_NE(edited, layout);
+    files->Put("nameenter/layout.ini", edited);
     StartGame([](DisplaySurface* d) -> Screen* { return new NameScreen(d, "NAMESCREEN"); }, "NAMESCREEN");
     EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("NAMESCREEN", 0); }),
               u"Failed to open file:\nnameenter/layout.ini: balloonfile\nexiting application.");
