@@ -94,9 +94,7 @@ bool MixerAudioKit::OpenOutput(int rate, int outputChannels, int* frames) {
 bool MixerAudioKit::Init(int rate, int channelCount, unsigned flags) {
   (void)flags;
   // Closing what an earlier start opened keeps what this start learnt about the device.
-  const bool noDevice = noDevice_;
-  Close();
-  noDevice_ = noDevice;
+  CloseOpened();
   if (rate < MinRate || rate > MaxRate || channelCount < 1 || channelCount > MaxChannels) return false;
   int outputChannels = mixerType_ == AudioMixerMono || mixerType_ == AudioMixerQualityMono ? 1 : 2;
   int frames = ManualBufferFrames;
@@ -140,6 +138,10 @@ void MixerAudioKit::ShutDown() {
 
 void MixerAudioKit::Close() {
   noDevice_ = false;  // the next start asks the system again
+  CloseOpened();
+}
+
+void MixerAudioKit::CloseOpened() {
   if (!open_) return;
   ShutDown();
   open_ = false;

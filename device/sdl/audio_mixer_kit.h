@@ -111,6 +111,8 @@ private:
   void DecoderLoop();
   void WakeDecoder();
   void ShutDown();
+  // Close without forgetting that this start found no device.
+  void CloseOpened();
   // Starts the system's output for the mixer; false (and why said once on stderr) when it cannot.
   bool OpenOutput(int rate, int outputChannels, int* frames);
 

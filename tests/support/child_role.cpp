@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -45,7 +46,11 @@ const bool kEnvironmentAdded = (::testing::AddGlobalTestEnvironment(new ChildRol
 }  // namespace
 
 bool RegisterChildRole(const char* name, ChildRole role) {
-  Roles()[name] = role;
+  // Two roles of one name in a test program would leave one of them playing the other's part.
+  if (!Roles().emplace(name, role).second) {
+    fprintf(stderr, "two child roles are named \"%s\"\n", name);
+    std::abort();
+  }
   return kEnvironmentAdded;
 }
 

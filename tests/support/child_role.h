@@ -15,7 +15,8 @@
 
 using ChildRole = void (*)(const std::vector<std::string>& args);
 
-// Registers role under name; returns true, so that a file can register with a namespace-scope constant.
+// Registers role under name (a name registered twice in one program stops it); returns true, so that a file
+// can register with a namespace-scope constant.
 bool RegisterChildRole(const char* name, ChildRole role);
 
 // Starts the test program again to play the registered role name with args. Returns the child's process

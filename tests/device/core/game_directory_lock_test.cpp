@@ -9,8 +9,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "device/files.h"
@@ -25,13 +23,6 @@ bool Lockable(const std::string& path, int flags) {
   bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
   close(fd);
   return free;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 class GameDirectoryLockTest : public ::testing::Test {
@@ -72,7 +63,7 @@ TEST_F(GameDirectoryLockTest, ALinkInTheLockFilesPlaceIsNotFollowedAndTheDirecto
     // Nothing was made, written or locked where the link leads; the link itself stays as it was.
     EXPECT_EQ(std::filesystem::exists(target), c.targetExists);
     if (c.targetExists) {
-      EXPECT_EQ(ReadAll(target), "someone's");
+      EXPECT_EQ(outside_.Read("elsewhere.lock"), "someone's");
       EXPECT_TRUE(Lockable(target, O_RDONLY));
     }
     EXPECT_TRUE(std::filesystem::is_symlink(lockFile));

@@ -4,8 +4,6 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,9 +19,8 @@
 #include "device/library_lookup.h"
 #include "device/headless/headless.h"
 #include "device/kernel_objects.h"
-#include "device/sdl/single_instance.h"
 #include "device/window_messages.h"
-#include "tests/support/child_role.h"
+#include "tests/support/first_copy.h"
 
 namespace {
 
@@ -301,39 +298,12 @@ TEST_F(SdlBackendTest, MemoryIsTheMachinesAndThePowerFunctionsAreAbsent) {
   if (library != nullptr) FreeLibrary(library);
 }
 
-// The first instance (args: its runtime directory, the pipe to say whether it took the lock, the pipe for
-// what it heard). It runs until it is killed.
-const bool kFirstInstance = RegisterChildRole("first-instance", [](const std::vector<std::string>& args) {
-  setenv("XDG_RUNTIME_DIR", args[0].c_str(), 1);
-  bool locked = InstanceLockAcquire(u"Quimbel");
-  int out = std::stoi(args[2]);
-  InstanceListen(u"Quimbel", InstanceCommands{[out] { (void)!write(out, "F", 1); },
-                                              [out](UINT m, WPARAM w, LPARAM l) {
-                                                char line[64];
-                                                int n = snprintf(line, sizeof line, "P%u,%lu,%ld;", m,
-                                                                 static_cast<unsigned long>(w),
-                                                                 static_cast<long>(l));
-                                                (void)!write(out, line, n);
-                                              }});
-  (void)!write(std::stoi(args[1]), locked ? "1" : "0", 1);
-  for (;;) pause();
-});
-
 TEST(SdlSingleInstance, SecondStartReachesTheFirst) {
   char dir[] = "/tmp/velmar_runtime_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   setenv("XDG_RUNTIME_DIR", dir, 1);
-  int ready[2], heard[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(heard), 0);
-  pid_t child = StartChildRole("first-instance", {dir, std::to_string(ready[1]), std::to_string(heard[1])});
-  ASSERT_GE(child, 0);
-  // The child's ends only: a child that ends early gives an end of file instead of a wait for ever.
-  close(ready[1]);
-  close(heard[1]);
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, '1');
+  FirstCopy firstCopy;
+  ASSERT_TRUE(StartFirstCopy(dir, u"Quimbel", &firstCopy));
 
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   ASSERT_NE(StartSdlBackend(SdlConfig()), nullptr);
@@ -347,7 +317,7 @@ TEST(SdlSingleInstance, SecondStartReachesTheFirst) {
   std::string got;
   while (got.size() < 1 + strlen("P55556,55555,513;")) {
     char buf[64];
-    ssize_t n = read(heard[0], buf, sizeof buf);
+    ssize_t n = read(firstCopy.heard, buf, sizeof buf);
     if (n <= 0) break;
     got.append(buf, static_cast<size_t>(n));
   }
@@ -355,8 +325,7 @@ TEST(SdlSingleInstance, SecondStartReachesTheFirst) {
   CloseHandle(m);
   StopSdlBackend();
   HeadlessReset();
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
+  StopFirstCopy(&firstCopy);
   std::system((std::string("rm -rf ") + dir).c_str());
 }
 
