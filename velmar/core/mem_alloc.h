@@ -3,8 +3,8 @@
 // word in front of its payload, so a release can tell pooled memory from heap memory and ignores a
 // second release of the same chunk. When the system heap refuses a request, the failure hook (the
 // memory reserve, installed by the engine's start) gives memory back and the request is tried once
-// more; a second refusal ends the program with "Not enough memory at <site>". Callers therefore never see a null result (except from MemRealloc
-// with size 0, which frees).
+// more; a second refusal ends the program with "Not enough memory at <site>". Callers therefore never
+// see a null result (except from MemRealloc with size 0, which frees).
 //
 // Every payload is aligned to 16 bytes. Window thread only: no locks.
 #pragma once

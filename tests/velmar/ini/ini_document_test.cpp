@@ -267,6 +267,10 @@ TEST(ParseFixed16, RangeEdges) {
       {"65535.99", INT32_MAX},
       {"999999999999999999", INT32_MAX},       // 18 digits: the product passes 64 bits
       {"-999999999999999999", INT32_MIN},
+      {"281474976710656", INT32_MAX},          // 2^48: times 65536 is 2^64, nothing in 64 bits
+      {"-281474976710657", INT32_MIN},         // 2^64 + 65536 in 64 bits would be 1.0
+      {"281474976710656.0", INT32_MAX},        // the same through the division: 2^64 after it
+      {"-281474976710657.0", INT32_MIN},
       {"0.99999999999999999999", 65535},       // 20 nines, 18 kept
       {"0.0000999999999999999999", 6},         // divided by 10^22, more than 64 bits hold
       {"0.00000999999999999999999", 0},        // by 10^23
