@@ -36,8 +36,10 @@ function(velmar_test_folders)
       target_link_libraries(${_name} PRIVATE game)
     endif()
     # Listing the tests of a program under an emulator on a busy machine can take more than the default
-    # five seconds.
-    gtest_discover_tests(${_name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    # five seconds. A parameterised case is named by its suite's name generator alone: without
+    # NO_PRETTY_VALUES the printed parameter (raw bytes of a struct) would join the name and make it differ
+    # between builds and processors.
+    gtest_discover_tests(${_name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
                          PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=disk")
   endforeach()

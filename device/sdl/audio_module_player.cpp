@@ -26,8 +26,11 @@ AudioModulePlayer::~AudioModulePlayer() {
 bool AudioModulePlayer::Load(const void* data, int length, bool loop) {
   if (module_ != nullptr || data == nullptr || length <= 0) return false;
   int error = 0;
+  // No dither: the library's default one is seeded at random, so the same game would sound different on every
+  // run. Without it the 16-bit frames depend on the module and the render settings alone.
+  const openmpt_module_initial_ctl ctls[] = {{"dither", "0"}, {nullptr, nullptr}};
   module_ = openmpt_module_create_from_memory2(data, static_cast<size_t>(length), openmpt_log_func_silent, nullptr,
-                                               openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
+                                               openmpt_error_func_ignore, nullptr, &error, nullptr, ctls);
   if (module_ == nullptr) return false;
   const char* type = openmpt_module_get_metadata(module_, "type");
   format_ = FormatFromType(type);

@@ -103,6 +103,35 @@ TEST_F(ManualMixerTest, StopAllModulesSilencesAndFreeForgetsTheHandle) {
   EXPECT_EQ(kit_.ModuleFormat(m), AudioFormatNone);
 }
 
+// Two seconds of a module rendered by a fresh kit, as the game plays it.
+std::vector<int16_t> RenderTuneInFreshKit(const std::vector<uint8_t>& xm, int mixer) {
+  MixerAudioKit kit{MixerAudioKit::Output::Manual};
+  kit.SelectMixer(mixer);
+  EXPECT_TRUE(kit.Init(Rate, 48, 0));
+  AudioModule* m = kit.LoadModule(xm.data(), 0, static_cast<int>(xm.size()), AudioModeMusicFromMemory, nullptr);
+  EXPECT_NE(m, nullptr);
+  kit.StartModule(m);
+  const int channels = mixer == AudioMixerQualityMono ? 1 : 2;
+  std::vector<int16_t> out(static_cast<size_t>(2 * Rate * channels));
+  kit.RenderManual(out.data(), 2 * Rate);
+  return out;
+}
+
+// The same tune gives the same sound on every run and every processor: two kits render it to the same frames,
+// bit for bit, in mono and in stereo.
+TEST(ModuleRepeatTest, TheSameTuneRendersTheSameFramesEveryTime) {
+  const std::vector<uint8_t> xm = MakeXm();
+  for (int mixer : {AudioMixerQualityMono, AudioMixerAutodetect}) {
+    SCOPED_TRACE(mixer);
+    const std::vector<int16_t> first = RenderTuneInFreshKit(xm, mixer);
+    const std::vector<int16_t> second = RenderTuneInFreshKit(xm, mixer);
+    ASSERT_GT(Peak(first), 1000);  // the tune plays
+    size_t differing = 0;
+    for (size_t i = 0; i < first.size(); ++i) differing += first[i] != second[i];
+    EXPECT_EQ(differing, 0u) << "of " << first.size() << " samples";
+  }
+}
+
 TEST_F(ManualMixerTest, StreamChannelVolumeAndPauseApply) {
   std::vector<uint8_t> ogg = MakeOggTone(Rate, 1, 3000, 300.0, 0.5);
   AudioStream* stream = kit_.OpenStream(ogg.data(), AudioModeMusicFromMemory, 0, static_cast<int>(ogg.size()));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/game/core/game_fixture.h"
+#include "tests/support/case_names.h"
 #include "velmar/gfx/background_layer.h"
 #include "velmar/gfx/draw_target.h"
 #include "velmar/gfx/layer.h"
@@ -244,7 +245,13 @@ INSTANTIATE_TEST_SUITE_P(Steps, VolumeStepTest,
                                            VolumeStepCase{64, {-64, -64}, {0, 0}},
                                            VolumeStepCase{200, {64}, {256}},
                                            VolumeStepCase{200, {-64, -64, -64, -64, -64}, {136, 72, 8, 0, 0}},
-                                           VolumeStepCase{0, {64, 64, 64, 64, 64}, {64, 128, 192, 256, 256}}));
+                                           VolumeStepCase{0, {64, 64, 64, 64, 64}, {64, 128, 192, 256, 256}}),
+                         [](const auto& info) {
+                           std::string name = "From" + case_names::Number(info.param.start);
+                           for (int32_t step : info.param.steps)
+                             name += (step < 0 ? "Down" : "Up") + case_names::Number(step < 0 ? -step : step);
+                           return name;
+                         });
 
 TEST_F(GameTest, MusicPausedByAStepBelowZeroComesBackWhenRaised) {
   Build();

@@ -14,6 +14,7 @@
 
 #include "game/game.h"
 #include "tests/game/core/game_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -181,7 +182,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SaveFileSizeTest,
                                            SizeCase{"highscores.dat", 100, false},
                                            SizeCase{"highscores.dat", 119, false},
                                            SizeCase{"highscores.dat", 120, true},
-                                           SizeCase{"highscores.dat", 130, true}));
+                                           SizeCase{"highscores.dat", 130, true}),
+                         [](const auto& info) {
+                           return case_names::Word(info.param.file) +
+                                  case_names::Number(static_cast<int64_t>(info.param.size));
+                         });
 
 // ---- values inside a file of the right size ----
 
@@ -207,7 +212,12 @@ INSTANTIATE_TEST_SUITE_P(Values, SettingsValueTest,
                                            SettingsValueCase{300, -5, 2, 300, -5, 2},
                                            SettingsValueCase{INT32_MIN, INT32_MAX, 3, INT32_MIN, INT32_MAX, 2},
                                            SettingsValueCase{100, 200, 1, 100, 200, 2},
-                                           SettingsValueCase{64, 64, 0x7FFFFFFF, 64, 64, 2}));
+                                           SettingsValueCase{64, 64, 0x7FFFFFFF, 64, 64, 2}),
+                         [](const auto& info) {
+                           const SettingsValueCase& c = info.param;
+                           return "Music" + case_names::Number(c.music) + "Sound" + case_names::Number(c.sound) +
+                                  "Orientation" + case_names::Number(c.orientation);
+                         });
 
 struct ProfileValueCase {
   const char* field;
@@ -261,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ProfileValueCase{"practiceLevel", 12, 0, 0},
                       ProfileValueCase{"practiceLevel", 12, INT32_MAX, 99999},
                       ProfileValueCase{"practiceScore", 13, -5, -5},
-                      ProfileValueCase{"practiceFailed", 14, -1, -1}));
+                      ProfileValueCase{"practiceFailed", 14, -1, -1}),
+    [](const auto& info) { return case_names::Word(info.param.field) + case_names::Number(info.param.stored); });
 
 TEST_F(SavedDataTest, NamesWithoutTerminatorAreKeptWholeInTheirField) {
   ProfileValues stored;
@@ -335,7 +346,8 @@ TEST_P(HighScoreInsertTest, NewEntryGoesBelowEqualScoresAndTheLastDropsOut) {
 INSTANTIATE_TEST_SUITE_P(Places, HighScoreInsertTest,
                          ::testing::Values(InsertCase{600, -1}, InsertCase{0, -1}, InsertCase{601, 4},
                                            InsertCase{1000, 1}, InsertCase{1001, 0}, InsertCase{850, 2},
-                                           InsertCase{0xFFFFFFFFu, 0}));
+                                           InsertCase{0xFFFFFFFFu, 0}),
+                         [](const auto& info) { return "Score" + case_names::Number(info.param.score); });
 
 struct TitleCase {
   int32_t lazy, junior, senior, leader;
@@ -356,7 +368,12 @@ TEST_P(CareerTitleTest, MostFrequentRatingWinsATieGoesToTheBetterTitle) {
 
 INSTANTIATE_TEST_SUITE_P(Titles, CareerTitleTest,
                          ::testing::Values(TitleCase{2, 2, 1, 0, 1}, TitleCase{3, 1, 1, 1, 0}, TitleCase{0, 0, 0, 0, 3},
-                                           TitleCase{1, 0, 5, 5, 3}, TitleCase{0, 4, 1, 0, 1}));
+                                           TitleCase{1, 0, 5, 5, 3}, TitleCase{0, 4, 1, 0, 1}),
+                         [](const auto& info) {
+                           const TitleCase& c = info.param;
+                           return "Lazy" + case_names::Number(c.lazy) + "Junior" + case_names::Number(c.junior) +
+                                  "Senior" + case_names::Number(c.senior) + "Leader" + case_names::Number(c.leader);
+                         });
 
 // ---- end of a career ----
 

@@ -9,6 +9,7 @@
 
 #include "game/saved_data.h"
 #include "tests/game/core/game_fixture.h"
+#include "tests/support/case_names.h"
 #include "tools/format_writers/ini_writer.h"
 #include "velmar/sound/sound_manager.h"
 
@@ -93,7 +94,10 @@ INSTANTIATE_TEST_SUITE_P(Effects, EffectNameTest,
                          ::testing::Values(EffectCase{"correct", 3, 103}, EffectCase{"correct", 1, 101},
                                            EffectCase{"correct", 4, 104}, EffectCase{"popballoon", 0, 120},
                                            EffectCase{"correct", 5, 0}, EffectCase{"correct", 0, 0},
-                                           EffectCase{"nosuchkey", 0, 0}, EffectCase{"steam", 0, 0}));
+                                           EffectCase{"nosuchkey", 0, 0}, EffectCase{"steam", 0, 0}),
+                         [](const auto& info) {
+                           return case_names::Word(info.param.key) + case_names::Number(info.param.number);
+                         });
 
 TEST_F(SoundControllerTest, WithoutSoundsIniEveryEffectIsSilent) {
   assets->Put("sounds.ini", std::string());  // empty: no section
@@ -269,7 +273,13 @@ INSTANTIATE_TEST_SUITE_P(Failures, StreamFailureTest,
                          ::testing::Values(StreamFailureCase{"missing.ogg", false, 0, 0},
                                            StreamFailureCase{"song.ogg", true, 0, 0},
                                            StreamFailureCase{"song.ogg", false, 1, 0},
-                                           StreamFailureCase{"song.ogg", false, 0, -1}));
+                                           StreamFailureCase{"song.ogg", false, 0, -1}),
+                         [](const auto& info) {
+                           const StreamFailureCase& c = info.param;
+                           return case_names::Word(c.name) + (c.bufferFails ? "BufferFails" : "") +
+                                  (c.nullStreams != 0 ? "NullStreams" + case_names::Number(c.nullStreams) : "") +
+                                  (c.channel != 0 ? "Channel" + case_names::Number(c.channel) : "");
+                         });
 
 TEST_F(SoundControllerTest, AStreamStopsTheModuleFirstAndAModuleLeavesTheStreamPlaying) {
   Make();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "tests/game/selector/selector_fixture.h"
+#include "tests/support/case_names.h"
 #include "tools/format_writers/rl_writer.h"
 #include "velmar/gfx/image.h"
 
@@ -50,7 +51,13 @@ INSTANTIATE_TEST_SUITE_P(AllNeighbourhoods, SelectorShapeTest,
                                            ShapeCase{true, true, true, true, 10},
                                            ShapeCase{false, false, false, false, 0},
                                            ShapeCase{true, false, false, false, 0},
-                                           ShapeCase{false, false, false, true, 0}));
+                                           ShapeCase{false, false, false, true, 0}),
+                         [](const auto& info) {
+                           const ShapeCase& c = info.param;
+                           std::string roads = std::string(c.n ? "N" : "") + (c.s ? "S" : "") + (c.w ? "W" : "") +
+                                               (c.e ? "E" : "");
+                           return roads.empty() ? std::string("NoRoads") : "Roads" + roads;
+                         });
 
 TEST_F(SelectorTest, ColourCodeGivesCellsFramesBoxesAndTheStart) {
   // Every colour of the code once, two starts (the last one counts), a second red box and a value

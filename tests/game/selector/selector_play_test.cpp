@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "tests/game/selector/selector_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -252,7 +253,11 @@ INSTANTIATE_TEST_SUITE_P(Counts, SelectorResultTest,
                                            ResultCase{3, 2, 70, false, 2},   // 66.6 -> 70
                                            ResultCase{5, 4, 80, false, -1},  // 80 keeps the frame
                                            ResultCase{4, 4, 100, false, 3},
-                                           ResultCase{6, 0, 0, true, 0}));
+                                           ResultCase{6, 0, 0, true, 0}),
+                         [](const auto& info) {
+                           return "Delivered" + case_names::Number(info.param.delivered) + "Of" +
+                                  case_names::Number(info.param.total);
+                         });
 
 // The career game as it is played: a player who sets the switch for each item as it leaves the start,
 // right for the first `right` items and wrong for the rest.

@@ -346,7 +346,8 @@ TEST_P(SequenceEscapeTest, EscapeQuitsOnceInEveryState) {
   EXPECT_TRUE(kit->calls.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(States, SequenceEscapeTest, ::testing::Range(1, 15));
+INSTANTIATE_TEST_SUITE_P(States, SequenceEscapeTest, ::testing::Range(1, 15),
+                         [](const auto& info) { return "State" + std::to_string(info.param); });
 
 TEST_F(SequenceTest, UnregisteredNextScreenIsTriedAgainEveryUpdate) {
   std::strcpy(sequence->config->nextScreen, "NOWHERE");
