@@ -74,7 +74,9 @@ bool InstanceLockAcquire(const std::u16string& name) {
     const std::string path = RuntimePath("mutex", name) + ".lock";
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0 && errno == ELOOP) {
-      fprintf(stderr, "The lock file %s is a link, which is not followed; only the game directory's lock keeps copies apart.\n",
+      fprintf(stderr,
+              "The lock file %s is a link, which is not followed; only the game directory's lock keeps copies "
+              "apart.\n",
               path.c_str());
     }
     return std::vector<int>{fd};

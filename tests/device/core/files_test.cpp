@@ -204,9 +204,10 @@ TEST_F(DeviceFiles, AnOpenThatWritesNeverGoesThroughALink) {
     const char16_t* name;
     std::string said;
   };
+  const std::string notFollowed = " is a link, which is not followed; nothing is written there.\n";
   const Case cases[] = {
-      {u"to_file.txt", "The file " + dir_ + "/to_file.txt is a link, which is not followed; nothing is written there.\n"},
-      {u"dangling.txt", "The file " + dir_ + "/dangling.txt is a link, which is not followed; nothing is written there.\n"},
+      {u"to_file.txt", "The file " + dir_ + "/to_file.txt" + notFollowed},
+      {u"dangling.txt", "The file " + dir_ + "/dangling.txt" + notFollowed},
       {u"sub\\new.txt", "The file " + dir_ + "/sub/new.txt is reached through the link " + dir_ +
                             "/sub, which is not followed; nothing is written there.\n"},
   };
