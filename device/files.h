@@ -24,8 +24,10 @@ constexpr int FILE_SEEK_END = 2;
 // (created when missing), each optionally with "+" (read and write) and with "b" or "t" (both binary: text is
 // written as it is, with no line-end translation). "w" may also carry "x" (as in "wbx"): the file is created new,
 // and the open fails when any entry of that name exists already, a link included (whether or not it leads
-// anywhere), so that no link is ever followed. Returns null on failure (missing file, not a regular file, bad
-// name or mode).
+// anywhere), so that no link is ever followed. An open that may write or create ("w", "a", "r+") never goes
+// through a link: a link in the file's place, or in place of a folder on its way below the game directory,
+// fails the open (said once per name on stderr), and nothing is made or written where it leads. Reading
+// follows links. Returns null on failure (missing file, not a regular file, a link refused, bad name or mode).
 DeviceFile* FileOpenW(LPCWSTR name, const char* mode);
 
 // Reads up to count bytes; returns the number read (0 at the end or on error).
@@ -40,6 +42,11 @@ int32_t FileSeek(DeviceFile* file, int32_t offset, int origin);
 
 // The position in bytes from the start, -1 on failure or beyond 2^31 - 1.
 int32_t FileTell(DeviceFile* file);
+
+// Writes out buffered data and has the system put the file's data on the disk (as the handheld's
+// FlushFileBuffers), so that it survives a power cut from here on. Returns 0 on success, -1 when the data could
+// not be written or flushed (the file stays open). A null file gives -1.
+int32_t FileFlush(DeviceFile* file);
 
 // Writes out buffered data and closes; returns 0 on success, -1 when the data could not be written. A null file
 // gives -1.
@@ -58,8 +65,10 @@ int32_t FileDelete(LPCWSTR name);
 int32_t FileDeleteExact(LPCWSTR name);
 
 // Renames a regular file, replacing the target when it exists, in one step (a reader sees either the old or the
-// new target, never none): a save file is written under a temporary name and then renamed over the old one.
-// Returns 0 on success, -1 otherwise.
+// new target, never none): a save file is written under a temporary name, flushed (FileFlush) and then renamed
+// over the old one. The folder that holds the target is flushed after the rename, so that the new name survives
+// a power cut too. Returns 0 on success, -1 otherwise (a folder flush that failed included: the rename is done
+// then, but it may not outlast a power cut).
 int32_t FileRename(LPCWSTR from, LPCWSTR to);
 
 // Names the game directory (a real directory, UTF-8). Returns 0 when it exists, -1 otherwise (unchanged then).

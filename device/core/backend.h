@@ -60,6 +60,9 @@ class DeviceBackend {
   virtual void OnDeadlockLocked(const char* /*where*/) {}
   // Records a device call for tests (headless call log).
   virtual void RecordLocked(const char* /*name*/, HWND /*window*/, int64_t /*a*/, int64_t /*b*/) {}
+  // True when a test made this flush of a file's data (folder: of a folder after a rename) fail, as a disk that
+  // cannot take the data would; the flush is then not made.
+  virtual bool FlushFailsLocked(bool /*folder*/) { return false; }
 
   // Device facts.
   struct Facts {

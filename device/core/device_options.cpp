@@ -89,6 +89,7 @@ DeviceOptions ReadDeviceOptions(int* argc, char** argv, std::vector<std::string>
   }
 
   OptionValue gameDir = Take(argc, argv, "game-dir", "VELMAR_GAME_DIR");
+  o.gameDirGiven = gameDir.present;
   if (gameDir.present) o.gameDir = gameDir.value;
 
   OptionValue screen = Take(argc, argv, "screen", "VELMAR_SCREEN");

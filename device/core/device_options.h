@@ -12,7 +12,8 @@
 
 struct DeviceOptions {
   std::string backend;    // "sdl", "headless", or "" to choose by the display
-  std::string gameDir;    // "" for the executable's folder
+  std::string gameDir;    // the folder named, when gameDirGiven
+  bool gameDirGiven = false;  // false for the executable's folder; an empty name given names no folder
   int32_t screenWidth = 240;  // the device's portrait screen
   int32_t screenHeight = 320;
   int32_t zoom = 0;            // the desktop window's zoom; 0 for the largest that fits the display

@@ -66,12 +66,12 @@ const char* DeviceStart(int* argc, char** argv) {
     gCommandLine += Utf8ToUtf16(argv[i]);
   }
   // A game directory that is not there stops the start: the save files would otherwise go somewhere the
-  // player did not ask for.
-  if (!options.gameDir.empty() && DeviceSetGameDirectory(options.gameDir.c_str()) != 0) {
+  // player did not ask for. An empty name (as "--game-dir=$DIR" with DIR unset gives) is no folder either.
+  if (options.gameDirGiven && (options.gameDir.empty() || DeviceSetGameDirectory(options.gameDir.c_str()) != 0)) {
     fprintf(stderr,
             "%s: the game directory %s does not exist (or is not a folder). Create it, or name an existing "
             "folder with --game-dir=PATH.\n",
-            program.c_str(), options.gameDir.c_str());
+            program.c_str(), options.gameDir.empty() ? "'' (an empty name)" : options.gameDir.c_str());
     std::exit(2);
   }
   for (const std::string& line : CheckGameDirectory(DeviceGameDirectory())) fprintf(stderr, "%s\n", line.c_str());

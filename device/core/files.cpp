@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "device/core/backend.h"
 #include "device/core/utf16.h"
 
 struct DeviceFile {
@@ -127,6 +129,52 @@ bool IsRegularFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Notes a file call in the device's call log and asks whether a test made this flush fail.
+bool RecordFileCall(const char* name, bool flush, bool folder) {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  CurrentBackend().RecordLocked(name, nullptr, 0, 0);
+  return flush && CurrentBackend().FlushFailsLocked(folder);
+}
+
+// The first link on the way to the file `path` (mapped from `parts`): the file's own entry or one of its
+// folders below the game directory. "" when there is none.
+std::string LinkOnTheWay(const std::vector<std::string>& parts, const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return path;
+  for (size_t count = 1; count < parts.size(); ++count) {
+    const std::string folder = MapParts(parts, count);
+    if (lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return folder;
+  }
+  return "";
+}
+
+// A link refused for writing is said once per name: a crash log refused at every fault says it once.
+void SayLinkRefused(const std::string& path, const std::string& link) {
+  static std::mutex said;
+  static std::set<std::string> names;
+  std::lock_guard<std::mutex> lock(said);
+  if (!names.insert(path).second) return;
+  if (link == path) {
+    fprintf(stderr, "The file %s is a link, which is not followed; nothing is written there.\n", path.c_str());
+  } else {
+    fprintf(stderr, "The file %s is reached through the link %s, which is not followed; nothing is written there.\n",
+            path.c_str(), link.c_str());
+  }
+}
+
+// Flushes the folder that holds `path` after an entry of it changed; false when the system could not.
+bool FlushFolderOf(const std::string& path) {
+  if (RecordFileCall("FolderFlush", true, true)) return false;
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // A file system that cannot flush a folder (EINVAL) orders its entries itself.
+  bool flushed = fsync(fd) == 0 || errno == EINVAL;
+  close(fd);
+  return flushed;
+}
+
 }  // namespace
 
 DeviceFile* FileOpenW(LPCWSTR name, const char* mode) {
@@ -162,13 +210,27 @@ DeviceFile* FileOpenW(LPCWSTR name, const char* mode) {
     default:
       return nullptr;
   }
-  std::string path;
-  if (!MapPath(name, path)) return nullptr;
+  std::vector<std::string> parts;
+  if (!SplitDevicePath(name, parts)) return nullptr;
+  const std::string path = MapParts(parts, parts.size());
+  // An open that may write or create never goes through a link (O_NOFOLLOW for the file's own entry, lstat
+  // for it and its folders before): whoever may put files in the game directory cannot make the game write
+  // over a file elsewhere.
+  const bool writes = kind != 'r' || plus;
+  if (writes) {
+    flags |= O_NOFOLLOW;
+    const std::string link = LinkOnTheWay(parts, path);
+    if (!link.empty()) {
+      SayLinkRefused(path, link);
+      return nullptr;
+    }
+  }
   // Refuse anything but a regular file before opening, so that no folder, pipe or device is touched; the
   // check after opening covers a file replaced in between.
   struct stat st;
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
+  if ((writes ? lstat(path.c_str(), &st) : stat(path.c_str(), &st)) == 0 && !S_ISREG(st.st_mode)) return nullptr;
   int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd < 0 && writes && errno == ELOOP) SayLinkRefused(path, path);  // a link put there in between
   if (fd < 0) return nullptr;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
@@ -212,6 +274,14 @@ int32_t FileTell(DeviceFile* file) {
   return static_cast<int32_t>(pos);
 }
 
+int32_t FileFlush(DeviceFile* file) {
+  if (file == nullptr) return -1;
+  if (fflush(file->stream) != 0) return -1;
+  if (RecordFileCall("FileFlush", true, false)) return -1;
+  // The data and the length (fdatasync): the rest of the file's facts are not needed to read it back.
+  return fdatasync(fileno(file->stream)) == 0 ? 0 : -1;
+}
+
 int32_t FileClose(DeviceFile* file) {
   if (file == nullptr) return -1;
   int r = fclose(file->stream);
@@ -245,7 +315,9 @@ int32_t FileRename(LPCWSTR from, LPCWSTR to) {
   if (!MapPath(from, a) || !MapPath(to, b) || !IsRegularFile(a)) return -1;
   struct stat st;
   if (stat(b.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return -1;
-  return rename(a.c_str(), b.c_str()) == 0 ? 0 : -1;
+  RecordFileCall("FileRename", false, false);
+  if (rename(a.c_str(), b.c_str()) != 0) return -1;
+  return FlushFolderOf(b) ? 0 : -1;
 }
 
 int32_t DeviceSetGameDirectory(const char* path) {

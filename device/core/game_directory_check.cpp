@@ -10,7 +10,15 @@
 std::vector<std::string> CheckGameDirectory(const std::string& dir) {
   std::vector<std::string> problems;
   struct stat info;
-  if (stat((dir + "/data.zip").c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  const bool found = stat((dir + "/data.zip").c_str(), &info) == 0;
+  const int lookError = found ? 0 : errno;
+  if (!found && lookError != ENOENT && lookError != ENOTDIR) {
+    // The folder itself may not be looked into (EACCES and the like): that is its one problem, and the
+    // archive in it is not called missing.
+    problems.push_back("The game directory " + dir + " cannot be read (" + strerror(lookError) +
+                       "): the game cannot open its data.zip there, nor save settings, career or high scores, "
+                       "and stops at once. --game-dir=PATH names a folder you may read and write.");
+  } else if (!found || !S_ISREG(info.st_mode)) {
     problems.push_back("There is no data.zip in the game directory " + dir +
                        ", so the game has no pictures or sounds and stops at once. scripts/run.sh builds it "
                        "there; --game-dir=PATH names the folder that holds it.");
@@ -24,7 +32,8 @@ std::vector<std::string> CheckGameDirectory(const std::string& dir) {
     close(fd);
     unlink(probe.c_str());
   }
-  if (!written) {
+  // Unwritable for the same reason it is unreadable: said once already.
+  if (!written && !(lookError != 0 && lookError != ENOENT && lookError != ENOTDIR && error == lookError)) {
     problems.push_back("The game directory " + dir + " cannot be written (" + strerror(error) +
                        "): settings, career and high scores will not be saved, nor a report should the game "
                        "stop on an error. --game-dir=PATH names a folder you may write.");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
-// One line (no line end) per problem of the game directory `dir`: no "data.zip" in it, or no file can be
-// written there. Empty when both are fine.
+// One line (no line end) per problem of the game directory `dir`: it cannot be read at all (with the system's
+// reason, and then no other line for that same reason), no "data.zip" in it, or no file can be written there.
+// Empty when all is fine.
 std::vector<std::string> CheckGameDirectory(const std::string& dir);

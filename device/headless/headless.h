@@ -163,7 +163,8 @@ int HeadlessDebugBreaks();
 // "SetWindowPos" (a = width, b = height), "SetCapture", "ReleaseCapture", "SHFullScreen" (a = flags),
 // "GXOpenInput", "GXCloseInput", "GXOpenDisplay" (a = flags), "GXCloseDisplay", "GXBeginDraw", "GXEndDraw",
 // "ChangeDisplaySettingsEx" (a = flags, b = orientation), "FillRect", "DroppedKey" (a = key, no focus window),
-// "Deadlock" (a wait that nothing could end). `window` is the window concerned, or null. The log keeps the
+// "Deadlock" (a wait that nothing could end), "FileFlush" (a file's data put on the disk), "FileRename",
+// "FolderFlush" (the folder of a renamed file). `window` is the window concerned, or null. The log keeps the
 // first MaxRecordedCalls calls of a test; a run of the program keeps none (HeadlessRunFromCommandLine).
 struct HeadlessCall {
   std::string name;
@@ -176,6 +177,10 @@ constexpr size_t MaxRecordedCalls = 2000000;
 std::vector<HeadlessCall> HeadlessCalls();
 int HeadlessCountCalls(const std::string& name);
 void HeadlessClearCalls();
+
+// Makes every flush of a file's data (FileFlush) and/or of a folder after a rename fail from now on, as a
+// disk that cannot take the data would, until the next reset. The call log still records them.
+void HeadlessFailFlushes(bool fileFlushes, bool folderFlushes);
 
 // The other instance's main window (a stand-in handle), null when the profile has none.
 HWND HeadlessOtherInstanceWindow();

@@ -155,6 +155,8 @@ void HeadlessBackend::ResetLocked() {
   timeLimitReached = false;
   starved = false;
   messageBoxPump = 0;
+  fileFlushesFail = false;
+  folderFlushesFail = false;
   calls.clear();
   commandLineRun = false;
   const HeadlessGapiGeometry& g = profile.gapi;
@@ -273,6 +275,8 @@ void HeadlessBackend::OnDeadlockLocked(const char* where) {
 void HeadlessBackend::RecordLocked(const char* name, HWND window, int64_t a, int64_t b) {
   if (!commandLineRun && calls.size() < MaxRecordedCalls) calls.push_back(HeadlessCall{name, window, a, b, Now()});
 }
+
+bool HeadlessBackend::FlushFailsLocked(bool folder) { return folder ? folderFlushesFail : fileFlushesFail; }
 
 DeviceBackend::Facts HeadlessBackend::FactsLocked() {
   return Facts{profile.screenWidth,  profile.screenHeight,      profile.oemName,    profile.versionMajor,

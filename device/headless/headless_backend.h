@@ -29,6 +29,7 @@ class HeadlessBackend : public DeviceBackend {
   bool LoopShouldEndLocked() override { return timeLimitReached; }
   void OnDeadlockLocked(const char* where) override;
   void RecordLocked(const char* name, HWND window, int64_t a, int64_t b) override;
+  bool FlushFailsLocked(bool folder) override;
   Facts FactsLocked() override;
   DWORD RotationLocked() override { return rotation; }
   void SetRotationLocked(DWORD r) override { rotation = r; }
@@ -98,6 +99,8 @@ class HeadlessBackend : public DeviceBackend {
   bool timeLimitReached = false;
   bool starved = false;
   uint32_t messageBoxPump = 0;
+  bool fileFlushesFail = false;
+  bool folderFlushesFail = false;
   std::vector<HeadlessCall> calls;
   // A run of the program from the command line: message boxes and debugger output go to stderr as well, and
   // only what the program itself needs is kept (no call log, no debugger output; the records a test reads).

@@ -145,6 +145,12 @@ void HeadlessClearCalls() {
   Headless().calls.clear();
 }
 
+void HeadlessFailFlushes(bool fileFlushes, bool folderFlushes) {
+  std::lock_guard<std::mutex> lock(gDeviceLock);
+  Headless().fileFlushesFail = fileFlushes;
+  Headless().folderFlushesFail = folderFlushes;
+}
+
 HWND HeadlessOtherInstanceWindow() {
   std::lock_guard<std::mutex> lock(gDeviceLock);
   return Headless().profile.otherInstance.running ? kOtherInstanceWindow : nullptr;

@@ -70,7 +70,16 @@ void Serve(int client, InstanceCommands commands) {
 
 bool InstanceLockAcquire(const std::u16string& name) {
   return gLockFiles.Acquire(name, [&] {
-    return open((RuntimePath("mutex", name) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Never made or locked through a link (the runtime folder may be the shared /tmp).
+    const std::string path = RuntimePath("mutex", name) + ".lock";
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno == ELOOP) {
+      fprintf(stderr,
+              "The lock file %s is a link, which is not followed; only the game directory's lock keeps copies "
+              "apart.\n",
+              path.c_str());
+    }
+    return std::vector<int>{fd};
   });
 }
 

@@ -117,14 +117,14 @@ void NameScreen::Enter(int32_t) {
     layout.GetWideString(0, "name", 2, fontName);
     FreeNameFont();
     nameFont = new Font();
-    nameFont->Load(fontName, 0);
+    nameFont->Load(RequireLayoutName(NameLayoutFile, "name", fontName), 0);
     nameX = layout.GetInt(0, "name", 0);
     nameY = layout.GetInt(0, "name", 1);
     ShowName();
 
     layout.GetWideString(0, "charfont", 0, fontName);
     Font letterFont;
-    letterFont.Load(fontName, 0);
+    letterFont.Load(RequireLayoutName(NameLayoutFile, "charfont", fontName), 0);
     char16_t balloonFile[NameFileNameSize];
     layout.GetWideString(0, "balloonfile", 0, balloonFile);
     RequireLayoutName(NameLayoutFile, "balloonfile", balloonFile);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/emulated_run.h"
@@ -76,7 +78,9 @@ class ProgramRunTest : public ::testing::Test {
       dup2(err, 2);
       int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(out, 1);
-      std::vector<std::string> args = {QUIMBEL_PROGRAM, "--game-dir=" + gameDir_};
+      for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
+      std::vector<std::string> args = {QUIMBEL_PROGRAM};
+      if (passGameDir_) args.push_back("--game-dir=" + gameDir_);
       args.insert(args.end(), options.begin(), options.end());
       args = ProgramCommand(args);
       std::vector<char*> argv;
@@ -108,6 +112,8 @@ class ProgramRunTest : public ::testing::Test {
   }
 
   std::string gameDir_, runtime_, out_;
+  bool passGameDir_ = true;  // the game directory of the test is named on the command line
+  std::vector<std::pair<std::string, std::string>> environment_;  // set for the program only
 };
 
 TEST_F(ProgramRunTest, AnEmptyGameDirectoryStopsTheRunWithItsReasonOnStderr) {
@@ -156,11 +162,18 @@ TEST_F(ProgramRunTest, ANormalRunSaysNothingAlarmingAndASecondCopyOnItsGameDirec
   const std::string otherRuntime = out_ + "/runtime";
   std::filesystem::create_directory(otherRuntime);
   const std::string secondErr = out_ + "/second";
-  EXPECT_EQ(Wait(Start({"--backend=headless"}, otherRuntime, secondErr)), 0);
-  EXPECT_NE(ReadText(secondErr).find("Another copy of the game is already running on the game directory " +
-                                     gameDir_),
-            std::string::npos)
-      << ReadText(secondErr);
+  // Refused while the lock file is there, and still refused once it has been deleted.
+  for (bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted ? "lock file deleted" : "lock file there");
+    if (deleted) {
+      ASSERT_TRUE(std::filesystem::remove(gameDir_ + "/Quimbel.lock"));
+    }
+    EXPECT_EQ(Wait(Start({"--backend=headless", "--headless-ms=3000"}, otherRuntime, secondErr)), 0);
+    EXPECT_NE(ReadText(secondErr).find("Another copy of the game is already running on the game directory " +
+                                       gameDir_),
+              std::string::npos)
+        << ReadText(secondErr);
+  }
   kill(first, SIGKILL);
   Wait(first);
 }
@@ -260,6 +273,35 @@ TEST_F(ProgramRunTest, HelpUnknownArgumentsAndAMissingGameDirectoryEachEndTheSta
   // Nothing was started: no save file anywhere, and the missing folder is not made.
   EXPECT_FALSE(std::filesystem::exists(gameDir_ + "/settings.dat"));
   EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// An empty game directory name, by option (as "--game-dir=$DIR" with DIR unset) or by variable, stops the
+// start with status 2 before anything is written: nothing appears beside the executable.
+TEST_F(ProgramRunTest, AnEmptyGameDirectoryNameStopsTheStartAndWritesNothing) {
+  const std::string programFolder = std::filesystem::path(QUIMBEL_PROGRAM).parent_path().string();
+  auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(programFolder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = entries();
+  const std::string err = out_ + "/stderr";
+  const std::string said =
+      "quimbel: the game directory '' (an empty name) does not exist (or is not a folder). Create it, or name an "
+      "existing folder with --game-dir=PATH.\n";
+  for (bool byVariable : {false, true}) {
+    SCOPED_TRACE(byVariable ? "VELMAR_GAME_DIR=" : "--game-dir=");
+    passGameDir_ = false;
+    environment_ = {{"VELMAR_GAME_DIR", byVariable ? "" : gameDir_}};
+    EXPECT_EQ(WaitForEnd(Start(byVariable ? std::vector<std::string>{"--backend=headless"}
+                                          : std::vector<std::string>{"--backend=headless", "--game-dir="},
+                               runtime_, err)),
+              2);
+    EXPECT_EQ(ReadText(err), said);
+    EXPECT_EQ(entries(), before);
+    EXPECT_TRUE(std::filesystem::is_empty(gameDir_));
+  }
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ uint32_t DiskFileWrite(DiskFile* file, const void* buffer, uint32_t count) {
   return FileWrite(AsFile(file), buffer, count);
 }
 
+bool DiskFileFlush(DiskFile* file) { return FileFlush(AsFile(file)) == 0; }
+
 bool DiskFileClose(DiskFile* file) { return FileClose(AsFile(file)) == 0; }
 
 bool DiskFileRename(const char16_t* from, const char16_t* to) { return FileRename(from, to) == 0; }

@@ -17,9 +17,11 @@ bool DiskFileSize(DiskFile* file, uint32_t* size);
 bool DiskFileSeek(DiskFile* file, uint32_t offset);
 uint32_t DiskFileRead(DiskFile* file, void* buffer, uint32_t count);
 uint32_t DiskFileWrite(DiskFile* file, const void* buffer, uint32_t count);
+// Puts the written data on the disk (it survives a power cut from here on); false when it could not.
+bool DiskFileFlush(DiskFile* file);
 // False when buffered data could not be written out.
 bool DiskFileClose(DiskFile* file);
-// Replaces `to` with `from` in one step.
+// Replaces `to` with `from` in one step, and puts the new name on the disk; false when either failed.
 bool DiskFileRename(const char16_t* from, const char16_t* to);
 bool DiskFileRemove(const char16_t* path);
 // Removes only a regular file of exactly this name (case included), never a link or what it leads to.

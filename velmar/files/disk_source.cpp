@@ -79,6 +79,9 @@ int32_t DiskSource::WriteWholeFile(const char16_t* name, const void* data, uint3
   }
   if (file == nullptr) return FileResultFailed;
   bool ok = size == 0 || (data != nullptr && DiskFileWrite(file, data, size) == size);
+  // The new contents reach the disk before they take the old file's name: a power cut after the rename
+  // finds the new file whole, never an empty or stale one in place of the old.
+  ok = ok && DiskFileFlush(file);
   ok = DiskFileClose(file) && ok;
   if (!ok || !DiskFileRename(temp, path)) {
     DiskFileRemove(temp);

@@ -82,6 +82,12 @@ TEST(DeviceStartDeathTest, ArgumentsNotTakenStopTheStartWithStatusTwo) {
   EXPECT_EXIT(StartWith({"quimbel", headless, "--game-dir=/nonexistent/quimbel-start-test"}),
               ::testing::ExitedWithCode(2),
               "quimbel: the game directory /nonexistent/quimbel-start-test does not exist");
+  // An empty name (as "--game-dir=$DIR" with DIR unset) names no folder: not the executable's either.
+  const char* emptyName = "quimbel: the game directory '' \\(an empty name\\) does not exist";
+  EXPECT_EXIT(StartWith({"quimbel", headless, "--game-dir="}), ::testing::ExitedWithCode(2), emptyName);
+  setenv("VELMAR_GAME_DIR", "", 1);
+  EXPECT_EXIT(StartWith({"quimbel", headless}), ::testing::ExitedWithCode(2), emptyName);
+  unsetenv("VELMAR_GAME_DIR");
   EXPECT_EXIT(StartWith({"quimbel", "-h", headless}), ::testing::ExitedWithCode(0), "");
   EXPECT_EXIT(StartWith({"quimbel", "--help", "--frobnicate"}), ::testing::ExitedWithCode(0), "");
 }

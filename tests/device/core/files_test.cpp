@@ -189,6 +189,56 @@ TEST_F(DeviceFiles, ExclusiveCreationMakesOnlyNewFilesAndNeverFollowsALink) {
   EXPECT_EQ(FileOpenW(u"new.tmp", "ax"), nullptr);
 }
 
+// Every open that may write or create refuses a link in the file's place or in a folder's on the way, whatever
+// it leads to, and says so once per name; reading goes through a link as before.
+TEST_F(DeviceFiles, AnOpenThatWritesNeverGoesThroughALink) {
+  TempGameDirectory outside;
+  ASSERT_TRUE(outside.Make("device_files_outside"));
+  ASSERT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
+  outside.Write("victim", "precious");
+  ASSERT_EQ(mkdir((outside.path + "/folder").c_str(), 0755), 0);
+  ASSERT_EQ(symlink((outside.path + "/victim").c_str(), (dir_ + "/to_file.txt").c_str()), 0);
+  ASSERT_EQ(symlink((outside.path + "/made").c_str(), (dir_ + "/dangling.txt").c_str()), 0);
+  ASSERT_EQ(symlink((outside.path + "/folder").c_str(), (dir_ + "/sub").c_str()), 0);
+  struct Case {
+    const char16_t* name;
+    std::string said;
+  };
+  const std::string notFollowed = " is a link, which is not followed; nothing is written there.\n";
+  const Case cases[] = {
+      {u"to_file.txt", "The file " + dir_ + "/to_file.txt" + notFollowed},
+      {u"dangling.txt", "The file " + dir_ + "/dangling.txt" + notFollowed},
+      {u"sub\\new.txt", "The file " + dir_ + "/sub/new.txt is reached through the link " + dir_ +
+                            "/sub, which is not followed; nothing is written there.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    ::testing::internal::CaptureStderr();
+    for (const char* mode : {"wt", "w", "wb+", "at", "a+", "r+", "rb+"}) {
+      DeviceFile* f = FileOpenW(c.name, mode);
+      EXPECT_EQ(f, nullptr) << mode;
+      if (f != nullptr) {
+        FileWrite(f, "report", 6);
+        FileClose(f);
+      }
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);  // once for all the opens
+  }
+  // What the links lead to is as it was, and nothing was made where they lead.
+  EXPECT_EQ(outside.Read("victim"), "precious");
+  struct stat st;
+  EXPECT_NE(lstat((outside.path + "/made").c_str(), &st), 0);
+  EXPECT_NE(lstat((outside.path + "/folder/new.txt").c_str(), &st), 0);
+  // Reading follows a link still.
+  EXPECT_EQ(ReadDevice(u"to_file.txt"), "precious");
+  // A plain file writes as before.
+  DeviceFile* f = FileOpenW(u"plain.txt", "wt");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(FileWrite(f, "ok", 2), 2u);
+  EXPECT_EQ(FileClose(f), 0);
+  EXPECT_EQ(ReadReal("plain.txt"), "ok");
+}
+
 TEST_F(DeviceFiles, AnyEntryOfTheNameExists) {
   WriteReal("file.dat", "x");
   WriteReal("empty.dat", "");

@@ -84,4 +84,38 @@ TEST_F(GameDirectoryCheck, AFolderThatCannotBeWrittenIsNamedInPlainWords) {
   EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 1);
 }
 
+// A folder the user may not look into is named as one that cannot be read, with the system's reason, once:
+// not as one without data.zip, nor again as one that cannot be written for that same reason. Checked as a
+// plain user in a child (the superuser reads anywhere).
+TEST_F(GameDirectoryCheck, AFolderThatCannotBeReadIsNamedOnceWithTheSystemsReason) {
+  MakeArchive();
+  for (mode_t mode : {0000, 0600}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(chmod(dir_.c_str(), mode), 0);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+      std::string text;
+      for (const std::string& line : CheckGameDirectory(dir_)) text += line + "\n";
+      (void)!write(out[1], text.data(), text.size());
+      _exit(0);
+    }
+    close(out[1]);
+    std::string got;
+    char buf[512];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) got.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(got.rfind("The game directory " + dir_ + " cannot be read (Permission denied): ", 0), 0u) << got;
+    EXPECT_EQ(got.find("no data.zip"), std::string::npos) << got;
+    EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 1) << got;
+  }
+}
+
 }  // namespace

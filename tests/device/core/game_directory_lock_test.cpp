@@ -5,13 +5,16 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "device/files.h"
+#include "tests/support/child_role.h"
 #include "tests/support/game_directory_fixture.h"
 
 namespace {
@@ -90,8 +93,43 @@ TEST_F(GameDirectoryLockTest, APlainLockFileIsMadeAndLockedQuietly) {
   struct stat st;
   ASSERT_EQ(lstat(lockFile.c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
+  // Both the file and the directory beside it hold the lock.
   EXPECT_FALSE(Lockable(lockFile, O_RDONLY));
+  EXPECT_FALSE(Lockable(game_.path, O_RDONLY | O_DIRECTORY));
+  GameDirectoryLockRelease(u"Quimbel");
+  EXPECT_TRUE(Lockable(lockFile, O_RDONLY));
   EXPECT_TRUE(Lockable(game_.path, O_RDONLY | O_DIRECTORY));
+}
+
+// Another copy of the program (args: the game directory, the pipe for its answer): '1' when it may run there.
+const bool kLockTaker = RegisterChildRole("game-directory-lock-taker", [](const std::vector<std::string>& args) {
+  DeviceSetGameDirectory(args[0].c_str());
+  const char free = GameDirectoryLockAcquire(u"Quimbel") ? '1' : '0';
+  (void)!write(std::stoi(args[1]), &free, 1);
+});
+
+// What a second copy started now on the game directory answers.
+char SecondCopyAnswer(const std::string& dir) {
+  int answer[2];
+  if (pipe(answer) != 0) return '?';
+  const pid_t child = StartChildRole("game-directory-lock-taker", {dir, std::to_string(answer[1])});
+  close(answer[1]);
+  char got = '?';
+  if (child < 0 || read(answer[0], &got, 1) != 1) got = '?';
+  close(answer[0]);
+  if (child >= 0) waitpid(child, nullptr, 0);
+  return got;
+}
+
+TEST_F(GameDirectoryLockTest, ALockFileDeletedWhileACopyRunsLetsNoSecondCopyIn) {
+  ASSERT_TRUE(GameDirectoryLockAcquire(u"Quimbel"));
+  EXPECT_EQ(SecondCopyAnswer(game_.path), '0');
+  ASSERT_EQ(unlink((game_.path + "/Quimbel.lock").c_str()), 0);
+  EXPECT_EQ(SecondCopyAnswer(game_.path), '0');
+  // Once this copy ends, another may run there (and makes the lock file again).
+  GameDirectoryLockRelease(u"Quimbel");
+  EXPECT_EQ(SecondCopyAnswer(game_.path), '1');
+  EXPECT_TRUE(std::filesystem::exists(game_.path + "/Quimbel.lock"));
 }
 
 }  // namespace

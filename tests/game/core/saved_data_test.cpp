@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "device/headless/headless.h"
 #include "game/game.h"
 #include "tests/game/core/game_fixture.h"
 #include "tests/support/case_names.h"
@@ -561,6 +562,26 @@ TEST_F(SavedDataTest, ASaveThatCannotBeWrittenSaysSoOnceUntilOneSucceeds) {
   gGame->profile.Save();
   gGame->profile.Save();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
+}
+
+TEST_F(SavedDataTest, ASaveWhoseDataCannotReachTheDiskKeepsTheOldFileAndSaysSoOnce) {
+  gGame = new Game();
+  gGame->profile.week = 2;
+  gGame->profile.Save();
+  const std::vector<uint8_t> saved = ReadFile("profile.dat");
+  ASSERT_EQ(LeI32(saved, 24), 2);
+  HeadlessFailFlushes(true, false);
+  testing::internal::CaptureStderr();
+  gGame->profile.week = 3;
+  gGame->profile.Save();
+  gGame->profile.Save();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "profile.dat could not be saved in the game directory: play goes on, and every later save tries again\n");
+  EXPECT_EQ(ReadFile("profile.dat"), saved);
+  EXPECT_FALSE(HasFile("profile.dat.0.tmp"));
+  HeadlessFailFlushes(false, false);
+  gGame->profile.Save();
+  EXPECT_EQ(LeI32(ReadFile("profile.dat"), 24), 3);
 }
 
 TEST_F(SavedDataTest, AStoredVolumeAboveFullIsKeptAndStepsFromWhereItIs) {

@@ -387,4 +387,43 @@ TEST_F(NameScreenTest, AnEmptyOrAbsentBalloonFileIsTheMissingFileReportOfTheLayo
   }
 }
 
+// A layout without a font's name is the missing-file report of the layout file and the key, as every other key
+// of it: the name's font (the third value of "name"), the letters' font, or the whole [LAYOUT] gone.
+TEST_F(NameScreenTest, AMissingFontNameIsTheMissingFileReportOfTheLayoutFileAndKey) {
+  struct Case {
+    const char* what;
+    std::string (*edit)(const std::string& layout);
+    const char16_t* report;
+  };
+  const Case cases[] = {
+      {"charfont removed", [](const std::string& t) { return IniWithKeyBlanked(t, "charfont", true); },
+       u"Failed to open file:\nnameenter/layout.ini: charfont\nexiting application."},
+      {"charfont empty", [](const std::string& t) { return IniWithKeyBlanked(t, "charfont", false); },
+       u"Failed to open file:\nnameenter/layout.ini: charfont\nexiting application."},
+      {"name removed", [](const std::string& t) { return IniWithKeyBlanked(t, "name", true); },
+       u"Failed to open file:\nnameenter/layout.ini: name\nexiting application."},
+      {"name's font empty",
+       [](const std::string& t) {
+         std::string edited = t;
+         const size_t at = edited.find("\"namefont\"");
+         if (at != std::string::npos) edited.replace(at, 10, "\"\"");
+         return edited;
+       },
+       u"Failed to open file:\nnameenter/layout.ini: name\nexiting application."},
+      {"no [LAYOUT]", [](const std::string& t) { return IniWithoutSection(t, "LAYOUT"); },
+       u"Failed to open file:\nnameenter/layout.ini: name\nexiting application."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RestartExpectingAFatalReport();
+    PutLayout();
+    const std::string layout = files->Text("nameenter/layout.ini");
+    const std::string edited = c.edit(layout);
+    ASSERT_NE(edited, layout);
+    files->Put("nameenter/layout.ini", edited);
+    StartGame([](DisplaySurface* d) -> Screen* { return new NameScreen(d, "NAMESCREEN"); }, "NAMESCREEN");
+    EXPECT_EQ(FatalText([&] { gGame->ChangeScreen("NAMESCREEN", 0); }), c.report);
+  }
+}
+
 }  // namespace

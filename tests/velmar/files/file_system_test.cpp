@@ -360,6 +360,48 @@ TEST_F(FileSystemTest, AFailedSaveKeepsThePreviousFile) {
   EXPECT_EQ(FilesBeside("profile.dat"), std::vector<std::string>{"profile.dat"});
 }
 
+// The file steps of each save, from the device's call log.
+std::vector<std::string> FileSteps() {
+  std::vector<std::string> steps;
+  for (const HeadlessCall& c : HeadlessCalls()) {
+    if (c.name == "FileFlush" || c.name == "FileRename" || c.name == "FolderFlush") steps.push_back(c.name);
+  }
+  return steps;
+}
+
+TEST_F(FileSystemTest, ASaveIsFlushedBeforeItsRenameAndTheFolderAfterIt) {
+  gFileSystem = new FileSystem();
+  WriteReal("profile.dat", "old career");
+  HeadlessClearCalls();
+  EXPECT_EQ(gFileSystem->WriteWholeFile(u"profile.dat", "week 3", 6, 0), FileResultOk);
+  EXPECT_EQ(gFileSystem->WriteWholeFile(u"settings.dat", "volumes", 7, 0), FileResultOk);
+  const std::vector<std::string> once = {"FileFlush", "FileRename", "FolderFlush"};
+  std::vector<std::string> twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(FileSteps(), twice);
+  EXPECT_EQ(ReadReal("profile.dat"), "week 3");
+  EXPECT_EQ(ReadReal("settings.dat"), "volumes");
+}
+
+TEST_F(FileSystemTest, AFlushThatFailsIsAFailedSave) {
+  gFileSystem = new FileSystem();
+  WriteReal("profile.dat", "old career");
+  // The data does not reach the disk: no rename, the old file stays and no temporary file is left.
+  HeadlessFailFlushes(true, false);
+  HeadlessClearCalls();
+  EXPECT_EQ(gFileSystem->WriteWholeFile(u"profile.dat", "week 3", 6, 0), FileResultFailed);
+  EXPECT_EQ(FileSteps(), std::vector<std::string>{"FileFlush"});
+  EXPECT_EQ(ReadReal("profile.dat"), "old career");
+  EXPECT_EQ(FilesBeside("profile.dat"), std::vector<std::string>{"profile.dat"});
+  // The folder does not take the new name for good: the new contents are in place, but the save is failed.
+  HeadlessFailFlushes(false, true);
+  EXPECT_EQ(gFileSystem->WriteWholeFile(u"profile.dat", "week 4", 6, 0), FileResultFailed);
+  EXPECT_EQ(FilesBeside("profile.dat"), std::vector<std::string>{"profile.dat"});
+  HeadlessFailFlushes(false, false);
+  EXPECT_EQ(gFileSystem->WriteWholeFile(u"profile.dat", "week 5", 6, 0), FileResultOk);
+  EXPECT_EQ(ReadReal("profile.dat"), "week 5");
+}
+
 TEST_F(FileSystemTest, BufferedReaderRefillsAndReadsZerosPastTheEnd) {
   std::string text = Noise(10000, 9);
   WriteReal("pic.bmp", text);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "device/files.h"
 #include "device/time_services.h"
 #include "tests/velmar/system/game_directory.h"
 
@@ -48,6 +49,23 @@ TEST_F(CrashReportTest, UnwritableLogStillSelectsTheHandler) {
   EXPECT_EQ(LogException(0xC0000005u, 0x1000u, nullptr), 1);
   WriteCrashReport();  // skipped silently
   EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/crash.txt"));
+}
+
+TEST_F(CrashReportTest, ALinkInTheLogsPlaceIsNotAppendedThrough) {
+  TempGameDirectory outside;
+  ASSERT_TRUE(outside.Make("velmar_crash_outside"));
+  ASSERT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
+  outside.Write("victim", "someone's file\n");
+  for (const char* target : {"victim", "made"}) {
+    SCOPED_TRACE(target);
+    std::filesystem::remove(dir_ + "/crash.txt");
+    std::filesystem::create_symlink(outside.path + "/" + target, dir_ + "/crash.txt");
+    EXPECT_EQ(LogException(0xC0000005u, 0x1000u, nullptr), 1);  // the handler is still chosen
+    WriteCrashReport();
+    EXPECT_EQ(outside.Read("victim"), "someone's file\n");
+    EXPECT_FALSE(std::filesystem::exists(outside.path + "/made"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_ + "/crash.txt"));
+  }
 }
 
 TEST_F(CrashReportTest, TwoCrashesAppendTwoReportsBesideTheExecutable) {

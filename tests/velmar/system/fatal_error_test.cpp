@@ -104,6 +104,32 @@ TEST_F(FatalErrorTest, ReportWithoutErrorFileStillShowsTheBoxAndExits) {
   EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/velmar_error.txt"));
 }
 
+TEST_F(FatalErrorTest, ALinkInTheErrorFilesPlaceIsNotWrittenThrough) {
+  TempGameDirectory outside;
+  ASSERT_TRUE(outside.Make("velmar_system_outside"));
+  ASSERT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
+  outside.Write("victim", "someone's file");
+  for (const char* target : {"victim", "made"}) {
+    SCOPED_TRACE(target);
+    HeadlessReset();
+    ASSERT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
+    std::filesystem::remove(dir_ + "/velmar_error.txt");
+    std::filesystem::create_symlink(outside.path + "/" + target, dir_ + "/velmar_error.txt");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ExitCodeOf([] { FatalFileError(u"menu_ui.ini: PAGE_NEW"); }), 0u);
+    // Said on stderr once for the name, however many reports meet it.
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("The file " + dir_ + "/velmar_error.txt is a link, which is not followed") == 0,
+              std::string(target) == "victim")
+        << said;
+    // The report is still shown; the file the link leads to is as it was, and none is made where it leads.
+    ExpectBox(u"Failed to open file:\nmenu_ui.ini: PAGE_NEW\nexiting application.");
+    EXPECT_EQ(outside.Read("victim"), "someone's file");
+    EXPECT_FALSE(std::filesystem::exists(outside.path + "/made"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_ + "/velmar_error.txt"));
+  }
+}
+
 TEST_F(FatalErrorTest, OverlongNameIsCutToTheTextLimit) {
   std::u16string name(600, u'n');
   EXPECT_EQ(ExitCodeOf([&] { FatalFileError(name.c_str()); }), 0u);
