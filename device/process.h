@@ -6,7 +6,7 @@
 // Ends the process with the exit code; never returns.
 //
 // Headless: the exit is recorded (HeadlessExitCodes) and then turned into a C++ exception of type HeadlessExit
-// (device/headless/headless.h) thrown from this call, so a test catches it around the code it runs; a test may
+// (device/core/process_exit.h) thrown from this call, so a test catches it around the code it runs; a test may
 // install its own handler instead (HeadlessSetExitHandler), which must not return either. On a thread made by
 // CreateThread the exception ends that thread. Desktop: the process ends.
 [[noreturn]] void ExitProcess(UINT exitCode);

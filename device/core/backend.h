@@ -108,12 +108,15 @@ class DeviceBackend {
   }
 };
 
-// The backend in use: the headless one unless another was selected at start.
+// The backend in use: the default one (DefaultBackend) unless another was selected at start. Setting null
+// returns to the default.
 DeviceBackend& CurrentBackend();
 void SetCurrentBackend(DeviceBackend* backend);
 
-// The headless backend (device/headless/), made on first use.
-DeviceBackend& HeadlessBackendInstance();
+// The backend used until another is selected. Defined with the choice of a backend (device/start/), above
+// both backends, so that the core names neither: one of the link-time entry points of
+// scripts/entry-points.txt.
+DeviceBackend& DefaultBackend();
 
 // True when tick count `now` has reached `due` (unsigned, wrap-safe within 2^31 ms).
 inline bool TickReached(uint32_t now, uint32_t due) { return static_cast<int32_t>(now - due) >= 0; }

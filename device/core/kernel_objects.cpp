@@ -5,7 +5,7 @@
 
 #include "device/core/backend.h"
 #include "device/core/kernel_core.h"
-#include "device/headless/headless.h"
+#include "device/core/process_exit.h"
 #include "device/kernel_objects.h"
 #include "device/power_notifications.h"
 

@@ -21,7 +21,7 @@ thread_local DWORD tLastError = 0;
 DeviceBackend& CurrentBackend() {
   DeviceBackend* b = gBackend.load();
   if (b == nullptr) {
-    b = &HeadlessBackendInstance();
+    b = &DefaultBackend();
     DeviceBackend* expected = nullptr;
     if (!gBackend.compare_exchange_strong(expected, b)) b = expected;
   }

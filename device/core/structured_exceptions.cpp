@@ -7,7 +7,7 @@
 #include <mutex>
 #include <ucontext.h>
 
-#include "device/headless/headless.h"
+#include "device/core/process_exit.h"
 
 namespace {
 

@@ -15,12 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "device/core/process_exit.h"  // HeadlessExit, what ExitProcess throws here
 #include "device/win_types.h"
-
-// Thrown by ExitProcess on the headless backend (unless a test installed its own exit handler).
-struct HeadlessExit {
-  UINT code;
-};
 
 // ---- Device profiles ----
 

@@ -23,8 +23,6 @@ HeadlessBackend& Headless() {
   return *backend;
 }
 
-DeviceBackend& HeadlessBackendInstance() { return Headless(); }
-
 uint32_t HeadlessBackend::Now() {
   std::lock_guard<std::mutex> lock(clockLock);
   return now;

@@ -666,7 +666,7 @@ void SdlFollowPictureOrientation(int32_t (*orientation)()) {
 }
 
 void StopSdlBackend() {
-  SetCurrentBackend(&HeadlessBackendInstance());
+  SetCurrentBackend(nullptr);  // back to the default backend
   std::lock_guard<std::mutex> lock(gDeviceLock);
   if (gSdl == nullptr) return;
   gSdl->Stop();
