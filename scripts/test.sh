@@ -34,12 +34,13 @@ stage_asan() {
 }
 
 # The drawing kernels again in the plain vector forms that ARM, 32-bit x86 and other compilers take (the
-# other x86-64 builds take SSE2 intrinsics and GCC's AVX2 builtins in their place): the blit, gfx and display
-# suites, whose exhaustive kernel references run in both lane widths.
+# other x86-64 builds take SSE2 intrinsics and GCC's AVX2 builtins in their place): the suites of the
+# blitters (gfx/blit), of the rest of gfx and of the binding's presentation (platform/win32/ce), whose
+# exhaustive kernel references run in both lane widths.
 stage_generic() {
   cmake --preset generic >/dev/null
-  cmake --build --preset generic -j "$jobs" --target test_velmar_blit test_velmar_gfx test_velmar_display
-  for suite in blit gfx display; do
+  cmake --build --preset generic -j "$jobs" --target test_velmar_gfx_blit test_velmar_gfx test_velmar_platform_win32_ce
+  for suite in gfx_blit gfx platform_win32_ce; do
     ( cd build/generic && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "tests/test_velmar_$suite" --gtest_brief=1 )
   done
 }
