@@ -362,7 +362,9 @@ int main(int argc, char** argv) {
     }
   };
   const std::pair<int32_t, int32_t> sizes[] = {{16, 16}, {64, 64}, {320, 240}};
-  for (auto [w, h] : sizes) {
+  for (const auto& size : sizes) {
+    // Plain locals, not structured bindings: clang before 16 lets no lambda capture a binding.
+    const int32_t w = size.first, h = size.second;
     const std::string sz = "/" + std::to_string(w) + "x" + std::to_string(h);
     add("copy" + sz + "/ours", [=](benchmark::State& s) { Ours(s, w, h, 0, 32); });
     add("copy" + sz + "/memcpy", [=](benchmark::State& s) { Memcpy(s, w, h); });

@@ -3,10 +3,6 @@
 # A static library of every .cpp below DIR (recursively).
 function(velmar_library NAME DIR)
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${DIR}/*.cpp)
-  if(NOT _srcs)
-    set(_srcs ${CMAKE_BINARY_DIR}/${NAME}_empty.cpp)
-    file(WRITE ${_srcs} "// no sources yet\n")
-  endif()
   add_library(${NAME} STATIC ${_srcs})
   target_include_directories(${NAME} PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
@@ -32,7 +28,7 @@ function(velmar_test_folders)
     target_link_libraries(${_name} PRIVATE test_support velmar device GTest::gtest GTest::gtest_main)
     # Only the game's own tests link the game (it defines the engine's hooks, which other tests bring
     # themselves).
-    if(TARGET game AND _rel MATCHES "^game")
+    if(_rel MATCHES "^game")
       target_link_libraries(${_name} PRIVATE game)
     endif()
     # Listing the tests of a program under an emulator on a busy machine can take more than the default

@@ -86,7 +86,7 @@ TEST_F(AssetWinnableTest, MemoryLevels) {
 
 TEST_F(AssetWinnableTest, PuzzleLevels) {
   for (int32_t level = 1; level <= 10; ++level) {
-    bool won = PlayLevel<PuzzleScreen>("PUZZLESCREEN", level, [this](PuzzleScreen* g, int32_t step) {
+    bool won = PlayLevel<PuzzleScreen>("PUZZLESCREEN", level, [](PuzzleScreen* g, int32_t step) {
       if (step % 10 != 0) return;
       int32_t half = g->tileSize / 2;
       for (PuzzleTile* t : g->tiles) {

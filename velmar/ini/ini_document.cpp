@@ -148,7 +148,9 @@ Fixed16 ParseFixed16(const char* text, uint32_t length) {
   if (v == 0) {
     magnitude = 0;
   } else if (exponent <= 0) {
-    // Only reached with more than 18 significant digits before the point: far out of range.
+    // Every whole number comes here (no digit after the point), as does a run of more than 18 significant
+    // digits with no more digits after the point than were dropped: v * 65536 exactly when no digit was
+    // dropped and v is at most 2^16, else far out of range.
     magnitude = (exponent == 0 && dropped == 0 && v <= (uint64_t{1} << 16)) ? v * 65536 : kHuge;
   } else if (exponent > 30) {
     magnitude = 0;  // v * 65536 < 10^24

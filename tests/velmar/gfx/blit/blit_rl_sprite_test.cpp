@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "tests/velmar/blit/blit_test_util.h"
+#include "tests/velmar/gfx/blit/blit_test_util.h"
 #include "tools/format_writers/bmp_writer.h"
 #include "tools/format_writers/rl_writer.h"
 

@@ -10,7 +10,7 @@
 #include "device/process.h"
 #include "device/sdl/sdl_backend.h"
 #include "tests/support/first_copy.h"
-#include "tests/velmar/shell/shell_fixture.h"
+#include "tests/velmar/platform/win32/ce/shell_fixture.h"
 #include "velmar/files/file_system.h"
 #include "velmar/platform/win32/ce/app_shell.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/velmar/display/display_fixture.h"
+#include "tests/velmar/platform/win32/ce/display_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "device/structured_exceptions.h"
-#include "tests/velmar/display/display_fixture.h"
+#include "tests/velmar/platform/win32/ce/display_fixture.h"
 #include "velmar/screen/screen.h"
 
 namespace {

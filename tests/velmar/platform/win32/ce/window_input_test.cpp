@@ -8,8 +8,8 @@
 
 #include "device/headless/headless.h"
 #include "device/window_messages.h"
-#include "tests/velmar/shell/app_shell_fixture.h"
-#include "tests/velmar/shell/shell_fixture.h"
+#include "tests/velmar/platform/win32/ce/app_shell_fixture.h"
+#include "tests/velmar/platform/win32/ce/shell_fixture.h"
 #include "velmar/gfx/scene.h"
 #include "velmar/platform/win32/ce/display_binding.h"
 

@@ -1,4 +1,4 @@
-#include "tests/velmar/shell/shell_fixture.h"
+#include "tests/velmar/platform/win32/ce/shell_fixture.h"
 
 #include "velmar/files/file_system.h"
 #include "velmar/gfx/gfx_caches.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/velmar/display/display_fixture.h"
+#include "tests/velmar/platform/win32/ce/display_fixture.h"
 #include "velmar/platform/win32/ce/input_translation.h"
 
 namespace {

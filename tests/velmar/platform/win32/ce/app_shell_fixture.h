@@ -14,7 +14,7 @@
 #include "device/files.h"
 #include "device/process.h"
 #include "device/window_messages.h"
-#include "tests/velmar/shell/shell_fixture.h"
+#include "tests/velmar/platform/win32/ce/shell_fixture.h"
 #include "velmar/files/file_system.h"
 #include "velmar/platform/win32/ce/app_shell.h"
 #include "velmar/system/fatal_error.h"

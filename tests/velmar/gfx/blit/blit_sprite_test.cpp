@@ -4,7 +4,7 @@
 
 #include "tests/support/lane_widths.h"
 
-#include "tests/velmar/blit/blit_test_util.h"
+#include "tests/velmar/gfx/blit/blit_test_util.h"
 
 using namespace blit_test;
 

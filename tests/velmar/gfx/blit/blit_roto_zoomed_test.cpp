@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "tests/velmar/blit/blit_test_util.h"
+#include "tests/velmar/gfx/blit/blit_test_util.h"
 #include "velmar/gfx/fixed_sin.h"
 
 using namespace blit_test;
