@@ -120,7 +120,7 @@ bool ParseXDisplayName(const std::string& name, XDisplayAddress* address) {
   const std::string tail = rest.substr(colon + 1);
   size_t digits = 0;
   while (digits < tail.size() && tail[digits] >= '0' && tail[digits] <= '9') ++digits;
-  if (digits == 0 || digits > 4) return false;
+  if (digits == 0 || digits > 5) return false;
   if (digits < tail.size()) {
     if (tail[digits] != '.' || digits + 1 == tail.size()) return false;
     for (size_t i = digits + 1; i < tail.size(); ++i) {
