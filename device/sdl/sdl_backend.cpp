@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -22,7 +23,9 @@
 #include "device/library_lookup.h"
 #include "device/message_box.h"
 #include "device/sdl/single_instance.h"
+#include "device/sdl/stop_signals.h"
 #include "device/sdl/window_placement.h"
+#include "device/sdl/x_display_probe.h"
 
 namespace {
 
@@ -357,9 +360,44 @@ std::string NamedDisplays() {
   return named.empty() ? std::string("DISPLAY is not set") : named;
 }
 
+// Whether SDL's video start would connect to the X display that DISPLAY names: DISPLAY is set, and no driver is
+// asked for or x11 is among those asked for.
+bool StartReachesXDisplay() {
+  if (getenv("DISPLAY") == nullptr) return false;
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (asked == nullptr || *asked == '\0') return true;
+  std::string names = asked;
+  for (char& c : names) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return names.find("x11") != std::string::npos;
+}
+
+// How long the display has to answer the connection before the start takes it for no display.
+constexpr int DisplayAnswerMs = 5000;
+
 bool SdlBackend::Start() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  // SDL's events first: they put its SIGINT / SIGTERM handlers in place, which close the game once it runs.
+  // While the display is being reached, the signals end the program instead.
+  if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
     gStartError = std::string("SDL says: ") + SDL_GetError();
+    return false;
+  }
+  bool videoStarted = false;
+  {
+    StopSignalsEndProgram endOnSignal;
+    if (StartReachesXDisplay() && ProbeXDisplay(getenv("DISPLAY"), DisplayAnswerMs) == XDisplayAnswer::Silent) {
+      gStartError = std::string("no display answers (DISPLAY=") + getenv("DISPLAY") +
+                    " takes the connection and sends nothing back within " + std::to_string(DisplayAnswerMs / 1000) +
+                    " s)";
+    } else if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      gStartError = std::string("SDL says: ") + SDL_GetError();
+    } else {
+      videoStarted = true;
+    }
+  }
+  // The video, once started, holds the events itself.
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+  if (!videoStarted) {
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     return false;
   }
   if (InvisibleDriverNotAskedFor(SDL_GetCurrentVideoDriver())) {
@@ -396,6 +434,9 @@ constexpr Uint32 FrameWaitMs = 250;
 
 void SdlBackend::EnsureWindow(const std::u16string& title) {
   if (window != nullptr || std::this_thread::get_id() != sdlThread) return;
+  // Opening the window waits on the display too: until it is open a signal ends the program, afterwards SDL's
+  // handlers close the game.
+  StopSignalsEndProgram endOnSignal;
   int iw, ih;
   ImageSize(viewTurns, &iw, &ih);
   WindowPlacement place = PlaceWindow(UsableArea(), iw, ih, config.zoom);

@@ -21,10 +21,12 @@ struct SdlConfig {
   int32_t handTurns = 0;
 };
 
-// Starts SDL's video; returns the backend, or null when no window could show (SDL cannot start, or it fell
-// back to its offscreen or dummy driver without SDL_VIDEODRIVER naming it; SdlStartError says why). The
-// window itself opens with the program's first top-level window (or its first frame), placed again with the
-// window manager's frame once that is known.
+// Starts SDL's video; returns the backend, or null when no window could show (SDL cannot start, it fell back
+// to its offscreen or dummy driver without SDL_VIDEODRIVER naming it, or the X display takes the connection
+// and sends nothing back within 5 s; SdlStartError says why). The window itself opens with the program's first
+// top-level window (or its first frame), placed again with the window manager's frame once that is known.
+// Until the window is open SIGINT and SIGTERM end the program (device/sdl/stop_signals.h); afterwards SDL's
+// handlers turn them into a close of the main window.
 DeviceBackend* StartSdlBackend(const SdlConfig& config);
 const char* SdlStartError();
 

@@ -21,6 +21,7 @@
 
 #include "tests/support/emulated_run.h"
 #include "tests/support/ini_text_edit.h"
+#include "tests/support/loopback_display.h"
 #include "tests/tools/asset_fixture.h"
 
 namespace {
@@ -74,6 +75,12 @@ class ProgramRunTest : public ::testing::Test {
       unsetenv("WAYLAND_DISPLAY");
       unsetenv("SDL_VIDEODRIVER");
       setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+      // SIGINT and SIGTERM as a terminal's program gets them, whatever the test command was started with.
+      signal(SIGINT, SIG_DFL);
+      signal(SIGTERM, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
       int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(err, 2);
       int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -96,10 +103,10 @@ class ProgramRunTest : public ::testing::Test {
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  // Wait for a run that must end by itself: one still running after a minute is stopped (a guard against a
-  // run that never ends, as a run without a window once did) and reported as -1.
-  int WaitForEnd(pid_t child) {
-    for (int i = 0; i < 6000; ++i) {
+  // Wait for a run that must end by itself: one still running after a minute (or limitMs) is stopped (a guard
+  // against a run that never ends, as a run without a window once did) and reported as -1.
+  int WaitForEnd(pid_t child, int limitMs = 60000) {
+    for (int i = 0; i < limitMs / 10; ++i) {
       int status = 0;
       if (waitpid(child, &status, WNOHANG) == child) {
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -223,6 +230,44 @@ TEST_F(ProgramRunTest, ADisplayThatDoesNotAnswerRunsHeadlessByItsTimeLimitOrStop
               std::string::npos)
         << said;
     EXPECT_EQ(said.find("runs without a window"), std::string::npos) << said;
+  }
+}
+
+// A display that takes the connection and never answers (a stopped server) is no display once its time to
+// answer has passed: the run says so and goes on without a window, or stops with status 2 when the window was
+// asked for by name. SIGINT and SIGTERM end the program while it waits, both in the start's own wait and in
+// SDL's, which a server that answers the first connection and none after it holds.
+TEST_F(ProgramRunTest, ADisplayThatNeverAnswersIsNoDisplayAndAStopSignalEndsTheWaitForIt) {
+  const std::string err = out_ + "/stderr";
+  {
+    LoopbackDisplay silent(true, 0);
+    ASSERT_TRUE(silent.Listening());
+    const std::string said = "The desktop window cannot open: no display answers (DISPLAY=" + silent.Name() +
+                             " takes the connection and sends nothing back within 5 s). ";
+    EXPECT_EQ(WaitForEnd(Start({"--headless-ms=2000"}, runtime_, err, silent.Name().c_str())), 0);
+    EXPECT_NE(ReadText(err).find(said + "The game runs without a window instead"), std::string::npos)
+        << ReadText(err);
+    EXPECT_EQ(WaitForEnd(Start({"--backend=sdl"}, runtime_, err, silent.Name().c_str())), 2);
+    EXPECT_NE(ReadText(err).find(said + "The game stops (--backend=sdl asks for the window)."), std::string::npos)
+        << ReadText(err);
+  }
+
+  struct Case {
+    const char* wait;
+    int answered;  // connections the display answers before it falls silent
+    int signal;
+  };
+  for (const Case& c : {Case{"the start's", 0, SIGTERM}, Case{"the start's", 0, SIGINT},
+                        Case{"SDL's", 1, SIGTERM}, Case{"SDL's", 1, SIGINT}}) {
+    SCOPED_TRACE(std::string(c.wait) + " wait, signal " + std::to_string(c.signal));
+    LoopbackDisplay display(true, c.answered);
+    ASSERT_TRUE(display.Listening());
+    const pid_t child = Start({"--backend=sdl"}, runtime_, err, display.Name().c_str());
+    const bool waiting = display.WaitForHeldConnection(60000);
+    kill(child, c.signal);
+    const int status = WaitForEnd(child, 30000);
+    ASSERT_TRUE(waiting) << ReadText(err);
+    EXPECT_EQ(status, 128 + c.signal) << ReadText(err);
   }
 }
 
