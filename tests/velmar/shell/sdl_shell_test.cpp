@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "device/core/utf16.h"
+#include "device/files.h"
 #include "device/process.h"
 #include "device/sdl/sdl_backend.h"
 #include "device/sdl/single_instance.h"
@@ -194,11 +195,12 @@ struct Child {
 // Exit status of the roles below when SDL opens no window on the X server.
 constexpr int NoSdlWindow = 3;
 
-// The game's first copy on the X server of DISPLAY: the shell with the test game, on the desktop backend,
-// running until it is killed.
-const bool kXFirstCopy = RegisterChildRole("x-first-copy", [](const std::vector<std::string>&) {
+// The game's first copy on the X server of DISPLAY, on the game directory args[0]: the shell with the test
+// game, on the desktop backend, running until it is killed.
+const bool kXFirstCopy = RegisterChildRole("x-first-copy", [](const std::vector<std::string>& args) {
   setenv("SDL_VIDEODRIVER", "x11", 1);
   ResetShellState();
+  if (DeviceSetGameDirectory(args[0].c_str()) != 0) std::_Exit(4);
   if (StartSdlBackend(SdlConfig()) == nullptr) std::_Exit(NoSdlWindow);
   WinMainBody(GetModuleHandleW(nullptr), nullptr, nullptr, 0);
   std::_Exit(0);
@@ -254,27 +256,34 @@ TEST(SdlShellOnX, ARefusedSecondStartGivesTheFirstCopyTheFocusAndTheTop) {
   const char* oldDisplay = getenv("DISPLAY");
   const std::string savedDisplay = oldDisplay != nullptr ? oldDisplay : "";
   setenv("DISPLAY", server.Display().c_str(), 1);
-  char runtime[] = "/tmp/velmar_sdl_x_XXXXXX";
+  // A runtime folder and a game directory of its own: the copies of other tests running at the same time
+  // are on neither.
+  char runtime[] = "/tmp/velmar_sdl_x_XXXXXX", gameDir[] = "/tmp/velmar_sdl_x_game_XXXXXX";
   ASSERT_NE(mkdtemp(runtime), nullptr);
+  ASSERT_NE(mkdtemp(gameDir), nullptr);
   setenv("XDG_RUNTIME_DIR", runtime, 1);
   struct Restore {
-    std::string display, runtime;
+    std::string display, gameDirBefore, runtime, gameDir;
     ~Restore() {
       if (display.empty()) unsetenv("DISPLAY");
       else setenv("DISPLAY", display.c_str(), 1);
+      DeviceSetGameDirectory(gameDirBefore.c_str());
       std::filesystem::remove_all(runtime);
+      std::filesystem::remove_all(gameDir);
     }
-  } restore{savedDisplay, runtime};
+  } restore{savedDisplay, DeviceGameDirectory(), runtime, gameDir};
 
   const std::string title = Utf16ToUtf8Lossy(MainWindowTitle);
   Child first, cover;
+  // 0 once the child's window shows; the child's exit status when it ended first (-1 when it ended
+  // otherwise or went on without a window).
   auto opened = [](Child* child, const std::string& name, std::string* id) {
-    int code = 0;
-    const bool seen = WaitFor([&] { return child->Ended(&code) || !(*id = WindowNamed(name)).empty(); });
-    return seen && !id->empty() ? 0 : (child->pid < 0 ? code : -1);
+    int code = -1;
+    WaitFor([&] { return child->Ended(&code) || !(*id = WindowNamed(name)).empty(); });
+    return child->pid > 0 && !id->empty() ? 0 : (child->pid > 0 || code == 0 ? -1 : code);
   };
   std::string firstWindow, coverWindow;
-  first.pid = StartChildRole("x-first-copy", {});
+  first.pid = StartChildRole("x-first-copy", {gameDir});
   ASSERT_GT(first.pid, 0);
   int code = opened(&first, title, &firstWindow);
   if (code == NoSdlWindow) GTEST_SKIP() << "SDL opens no window on the X server " << server.Display() << " here";
@@ -304,6 +313,7 @@ TEST(SdlShellOnX, ARefusedSecondStartGivesTheFirstCopyTheFocusAndTheTop) {
 
   ResetShellState();
   setenv("SDL_VIDEODRIVER", "x11", 1);
+  ASSERT_EQ(DeviceSetGameDirectory(gameDir), 0);
   ASSERT_NE(StartSdlBackend(SdlConfig()), nullptr) << SdlStartError();
   const int result = WinMainBody(GetModuleHandleW(nullptr), nullptr, nullptr, 0);
   EXPECT_FALSE(SdlWindowOpen());
