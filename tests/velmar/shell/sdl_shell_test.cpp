@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "device/core/utf16.h"
@@ -253,8 +254,8 @@ TEST(SdlShellOnX, ARefusedSecondStartGivesTheFirstCopyTheFocusAndTheTop) {
   XServer server;
   const std::string why = server.Start();
   if (!why.empty()) GTEST_SKIP() << "no X server can start here: " << why;
-  const char* oldDisplay = getenv("DISPLAY");
-  const std::string savedDisplay = oldDisplay != nullptr ? oldDisplay : "";
+  auto variable = [](const char* name) { const char* v = getenv(name); return std::string(v != nullptr ? v : ""); };
+  const std::string savedDisplay = variable("DISPLAY"), savedDriver = variable("SDL_VIDEODRIVER");
   setenv("DISPLAY", server.Display().c_str(), 1);
   // A runtime folder and a game directory of its own: the copies of other tests running at the same time
   // are on neither.
@@ -263,15 +264,17 @@ TEST(SdlShellOnX, ARefusedSecondStartGivesTheFirstCopyTheFocusAndTheTop) {
   ASSERT_NE(mkdtemp(gameDir), nullptr);
   setenv("XDG_RUNTIME_DIR", runtime, 1);
   struct Restore {
-    std::string display, gameDirBefore, runtime, gameDir;
+    std::string display, driver, gameDirBefore, runtime, gameDir;
     ~Restore() {
-      if (display.empty()) unsetenv("DISPLAY");
-      else setenv("DISPLAY", display.c_str(), 1);
+      for (const auto& [name, value] : {std::pair{"DISPLAY", display}, std::pair{"SDL_VIDEODRIVER", driver}}) {
+        if (value.empty()) unsetenv(name);
+        else setenv(name, value.c_str(), 1);
+      }
       DeviceSetGameDirectory(gameDirBefore.c_str());
       std::filesystem::remove_all(runtime);
       std::filesystem::remove_all(gameDir);
     }
-  } restore{savedDisplay, DeviceGameDirectory(), runtime, gameDir};
+  } restore{savedDisplay, savedDriver, DeviceGameDirectory(), runtime, gameDir};
 
   const std::string title = Utf16ToUtf8Lossy(MainWindowTitle);
   Child first, cover;
