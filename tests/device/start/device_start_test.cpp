@@ -3,11 +3,15 @@
 #include "device/device_start.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "device/core/device_options.h"
 #include "device/files.h"
 #include "device/headless/headless.h"
 #include "device/device_facts.h"
@@ -54,6 +58,13 @@ TEST(DeviceStart, OptionsChooseTheHeadlessDeviceAndLeaveTheArgumentList) {
   std::system((std::string("rm -rf ") + tmpl).c_str());
 }
 
+void UnsetOptionVariables() {
+  for (const char* v : {"VELMAR_BACKEND", "VELMAR_GAME_DIR", "VELMAR_SCREEN", "VELMAR_ZOOM", "VELMAR_TURN",
+                        "VELMAR_HEADLESS_MS"}) {
+    unsetenv(v);
+  }
+}
+
 // Runs DeviceStart on the arguments in a child process (it ends the process when it refuses them).
 void StartWith(std::vector<std::string> args) {
   std::vector<char*> argv;
@@ -64,21 +75,13 @@ void StartWith(std::vector<std::string> args) {
   std::exit(99);  // started: not what these cases expect
 }
 
-// What the program does not take stops it with status 2 and a line naming it, before any backend starts; the
-// options table is asked for with --help or -h and ends the start with status 0.
+// What the program does not take stops it with status 2 and a line naming it, before any backend starts.
 TEST(DeviceStartDeathTest, ArgumentsNotTakenStopTheStartWithStatusTwo) {
   GTEST_FLAG_SET(death_test_style, DeathTestStyle());
-  for (const char* v : {"VELMAR_BACKEND", "VELMAR_GAME_DIR", "VELMAR_SCREEN", "VELMAR_ZOOM", "VELMAR_TURN",
-                        "VELMAR_HEADLESS_MS"}) {
-    unsetenv(v);
-  }
+  UnsetOptionVariables();
   const std::string headless = "--backend=headless";
   EXPECT_EXIT(StartWith({"quimbel", headless, "--frobnicate"}), ::testing::ExitedWithCode(2),
               "quimbel: unknown option --frobnicate\nTry 'quimbel --help' for the options.\n");
-  EXPECT_EXIT(StartWith({"/opt/game/quimbel", headless, "--zoom", "2"}), ::testing::ExitedWithCode(2),
-              "quimbel: option --zoom takes its value after '=', as in --zoom=VALUE\n"
-              "quimbel: unexpected argument '2' \\(the program takes options only\\)\n"
-              "Try 'quimbel --help'");
   EXPECT_EXIT(StartWith({"quimbel", headless, "--game-dir=/nonexistent/quimbel-start-test"}),
               ::testing::ExitedWithCode(2),
               "quimbel: the game directory /nonexistent/quimbel-start-test does not exist");
@@ -88,8 +91,86 @@ TEST(DeviceStartDeathTest, ArgumentsNotTakenStopTheStartWithStatusTwo) {
   setenv("VELMAR_GAME_DIR", "", 1);
   EXPECT_EXIT(StartWith({"quimbel", headless}), ::testing::ExitedWithCode(2), emptyName);
   unsetenv("VELMAR_GAME_DIR");
-  EXPECT_EXIT(StartWith({"quimbel", "-h", headless}), ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(StartWith({"quimbel", "--help", "--frobnicate"}), ::testing::ExitedWithCode(0), "");
+}
+
+// What a start on these arguments wrote to stdout and to stderr, and its exit status (-1 unless it exited).
+struct StartOutput {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  lseek(fd, 0, SEEK_SET);
+  while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  close(fd);
+  return text;
+}
+
+StartOutput StartInChild(const std::vector<std::string>& args) {
+  StartOutput result;
+  char outName[] = "/tmp/device_start_out_XXXXXX", errName[] = "/tmp/device_start_err_XXXXXX";
+  const int out = mkstemp(outName), err = mkstemp(errName);
+  EXPECT_GE(out, 0);
+  EXPECT_GE(err, 0);
+  unlink(outName);
+  unlink(errName);
+  fflush(stdout);
+  fflush(stderr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(98);
+    StartWith(args);
+  }
+  int status = 0;
+  EXPECT_GT(child, 0);
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  result.out = ReadAll(out);
+  result.err = ReadAll(err);
+  return result;
+}
+
+// The options table goes to stdout, whole, and nothing to stderr, wherever --help or -h stands and whatever
+// else is given.
+TEST(DeviceStart, HelpIsPrintedOnStdoutAndNothingOnStderr) {
+  UnsetOptionVariables();
+  const std::vector<std::vector<std::string>> cases = {{"quimbel", "-h", "--backend=headless"},
+                                                       {"/opt/game/quimbel", "--help"},
+                                                       {"quimbel", "--help", "--frobnicate"},
+                                                       {"quimbel", "--zoom", "-h", "--turn=9"}};
+  for (const std::vector<std::string>& args : cases) {
+    const StartOutput got = StartInChild(args);
+    std::string line;
+    for (const std::string& a : args) line += a + " ";
+    SCOPED_TRACE(line);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.out.rfind("Usage: quimbel [OPTION]...\n", 0), 0u) << got.out;
+    for (const char* option : {"--backend=", "--game-dir=", "--screen=", "--zoom=", "--turn=", "--headless-ms=",
+                               "-h, --help"}) {
+      EXPECT_NE(got.out.find(option), std::string::npos) << option;
+    }
+    EXPECT_EQ(got.out, DeviceOptionsHelp("quimbel"));
+  }
+}
+
+// Every option that takes a value, written with its value as the next argument, is named with the way to
+// write it, and the value is an argument the program does not take.
+TEST(DeviceStart, EveryValueOptionWithoutEqualsSignSaysHowToWriteIt) {
+  UnsetOptionVariables();
+  const std::vector<std::pair<std::string, std::string>> options = {
+      {"--backend", "sdl"}, {"--game-dir", "/tmp"}, {"--screen", "240x320"},
+      {"--zoom", "2"},      {"--turn", "1"},        {"--headless-ms", "5"}};
+  for (const auto& [option, value] : options) {
+    const StartOutput got = StartInChild({"/opt/game/quimbel", "--backend=headless", option, value});
+    EXPECT_EQ(got.status, 2) << option;
+    EXPECT_EQ(got.err, "quimbel: option " + option + " takes its value after '=', as in " + option +
+                           "=VALUE\nquimbel: unexpected argument '" + value +
+                           "' (the program takes options only)\nTry 'quimbel --help' for the options.\n");
+    EXPECT_EQ(got.out, "") << option;
+  }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -440,35 +442,37 @@ TEST(SaveBufferTest, AppendGrowsTheBlockAndKeepsWhatWasThere) {
 // ---- save files that exist but cannot be read; values as stored ----
 
 TEST_F(SavedDataTest, ASaveFileThatExistsButCannotBeReadIsPlayedWithDefaultsAndNeverWrittenOver) {
-  const char* const names[] = {"settings.dat", "profile.dat", "highscores.dat"};
   struct Kind {
     const char* what;
     void (*make)(const std::string& path);
+    bool unprivileged;  // checked as a plain user: the superuser reads a file without read permission
   };
-  std::vector<Kind> kinds = {
-      {"folder", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); }},
-      {"link leading nowhere", [](const std::string& path) { ASSERT_EQ(symlink("nowhere.dat", path.c_str()), 0); }},
+  const Kind kinds[] = {
+      {"folder", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); }, false},
+      {"link leading nowhere", [](const std::string& path) { ASSERT_EQ(symlink("nowhere.dat", path.c_str()), 0); },
+       false},
+      {"no permission",
+       [](const std::string& path) {
+         std::ofstream(path, std::ios::binary) << std::string(76, '\x7f');
+         ASSERT_EQ(chmod(path.c_str(), 0), 0);
+       },
+       true},
   };
-  // A file without read permission (a root user reads it all the same).
-  if (geteuid() != 0) {
-    kinds.push_back({"no permission", [](const std::string& path) {
-                       std::ofstream(path, std::ios::binary) << std::string(76, '\x7f');
-                       ASSERT_EQ(chmod(path.c_str(), 0), 0);
-                     }});
-  }
-  for (const Kind& kind : kinds) {
-    SCOPED_TRACE(kind.what);
-    TearDown();
-    SetUp();
+  // A save file of each kind that exists but cannot be read, for all three save files: the game plays with
+  // the defaults, says so, never writes over them, and writes its defaults again once they are gone.
+  auto check = [this](void (*make)(const std::string& path)) {
+    const char* const names[] = {"settings.dat", "profile.dat", "highscores.dat"};
     struct stat before[3];
     for (int i = 0; i < 3; ++i) {
-      kind.make(dir + "/" + names[i]);
+      make(dir + "/" + names[i]);
       ASSERT_EQ(lstat((dir + "/" + names[i]).c_str(), &before[i]), 0);
     }
     testing::internal::CaptureStderr();
     gGame = new Game();
     std::string said = testing::internal::GetCapturedStderr();
-    for (const char* name : names) EXPECT_NE(said.find(std::string(name) + " exists but cannot be read"), std::string::npos);
+    for (const char* name : names) {
+      EXPECT_NE(said.find(std::string(name) + " exists but cannot be read"), std::string::npos);
+    }
     // The defaults, in memory only.
     EXPECT_EQ(gGame->settings.musicVolume, 192);
     EXPECT_EQ(gGame->settings.orientation, OrientationClockwise);
@@ -498,6 +502,33 @@ TEST_F(SavedDataTest, ASaveFileThatExistsButCannotBeReadIsPlayedWithDefaultsAndN
     gGame = new Game();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(disk->writes, (std::vector<std::string>{"profile.dat", "highscores.dat", "settings.dat"}));
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    TearDown();
+    SetUp();
+    if (!kind.unprivileged) {
+      check(kind.make);
+      continue;
+    }
+    // In a child that runs as the unprivileged user "nobody" when the suite runs as root, owning the game
+    // directory; its failures are printed by the child and its exit status says whether there were any.
+    fflush(stdout);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (geteuid() == 0 && (chown(dir.c_str(), 65534, 65534) != 0 || setgroups(0, nullptr) != 0 ||
+                             setgid(65534) != 0 || setuid(65534) != 0)) {
+        _exit(3);
+      }
+      check(kind.make);
+      fflush(stdout);
+      _exit(HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the unprivileged child did not exit";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: it could not become an unprivileged user, 1: a check failed (above)";
   }
 }
 

@@ -2,7 +2,11 @@
 // itself, hints and their cost, the rating, taps after the time-out, the loss and the win.
 #include "game/memory/memory_screen.h"
 
+#include <algorithm>
 #include <map>
+#include <ostream>
+#include <utility>
+#include <vector>
 
 #include "device/random.h"
 
@@ -190,6 +194,64 @@ TEST_F(MemoryTest, WrongPairWaitsThenCovers) {
   EXPECT_EQ(memory_->cards.count, 12);
   EXPECT_EQ(Played("memoryhide"), 1);
 }
+
+// Both cards of a pair read after every step, from the first tap until the pair leaves the table or
+// is covered again: a card uncovers by 2 alpha levels a step from the step after its tap, a wrong pair
+// waits 30 steps once both are open and then covers by 3 a step, both cards in the same steps.
+struct PaceCase {
+  const char* name;
+  bool match;
+  int lag;  // steps between the first and the second tap
+};
+
+void PrintTo(const PaceCase& c, std::ostream* os) { *os << c.name; }
+
+class MemoryPaceTest : public MemoryTest, public ::testing::WithParamInterface<PaceCase> {};
+
+TEST_P(MemoryPaceTest, BothCardsUncoverAndCoverAtTheirPaceStepByStep) {
+  const PaceCase& c = GetParam();
+  Start();
+  ToPlay();
+  const int a = 0, b = c.match ? Partner(0) : Stranger(0);
+  ASSERT_GT(b, a);
+  // The expected levels of both cards after each step, and the step that decides about the open pair.
+  using Levels = std::pair<int32_t, int32_t>;
+  std::vector<Levels> expected;
+  auto uncovered = [](int since) { return since <= 0 ? 32 : std::max(0, 32 - 2 * since); };
+  const int open = c.lag + 16;  // the step after which both are open
+  for (int t = 1; t <= open + 1; ++t) expected.push_back({uncovered(t), uncovered(t - c.lag)});
+  if (!c.match) {
+    for (int t = 0; t < 30; ++t) expected.push_back({0, 0});
+    for (int k = 1; k <= 11; ++k) expected.push_back({std::min(32, 3 * k), std::min(32, 3 * k)});
+  }
+  TapCard(a);
+  std::vector<Levels> seen;
+  for (size_t t = 1; t <= expected.size(); ++t) {
+    if (static_cast<int>(t) == c.lag + 1) TapCard(b);
+    memory_->Update();
+    if (c.match && static_cast<int>(t) == open + 1) break;  // the pair leaves in this step
+    seen.push_back({BoxAlpha(a), BoxAlpha(b)});
+  }
+  if (c.match) {
+    expected.pop_back();
+    EXPECT_EQ(memory_->cards.count, 10);
+  } else {
+    EXPECT_EQ(memory_->firstCard, a);  // still the open pair: one more step finds both covered
+    memory_->Update();
+    EXPECT_EQ(memory_->firstCard, -1);
+    EXPECT_EQ(BoxAlpha(a), 32);
+    EXPECT_EQ(BoxAlpha(b), 32);
+  }
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t t = 0; t < expected.size(); ++t) EXPECT_EQ(seen[t], expected[t]) << "after step " << t + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, MemoryPaceTest,
+                         ::testing::Values(PaceCase{"MatchTappedTogether", true, 0},
+                                           PaceCase{"MatchSecondLater", true, 5},
+                                           PaceCase{"WrongTappedTogether", false, 0},
+                                           PaceCase{"WrongSecondLater", false, 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MemoryTest, ThirdCardCoversTheOpenPairAtOnce) {
   Start();

@@ -381,9 +381,11 @@ bool RecordSize(uint32_t size) {
   return false;
 }
 
-// Takes class 0 chunks until the next request needs a new block.
-void ExhaustClassZero(std::vector<void*>* held) {
-  while (MemGetPoolStats().freeCount[0] > 0) held->push_back(MemAlloc(16));
+// Takes class 0 chunks until the next request needs a new block: as many 16-byte requests as class 0 has
+// free chunks, and no more. False when they left class 0 with free chunks (a request taken elsewhere).
+[[nodiscard]] bool ExhaustClassZero(std::vector<void*>* held) {
+  for (uint32_t n = MemGetPoolStats().freeCount[0]; n > 0; --n) held->push_back(MemAlloc(16));
+  return MemGetPoolStats().freeCount[0] == 0;
 }
 
 // Every new block of class 0 costs its 8192-byte block and a free list 256 entries longer; the block table
@@ -399,7 +401,7 @@ TEST(MemAlloc, BlockTableGrowsBy128EntriesBeforeItFills) {
   const int32_t last = growthAt + 20 > 147 ? growthAt + 20 : 147;
   int32_t tableGrowths = 0;
   for (int32_t blocks = start; blocks < last; ++blocks) {
-    ExhaustClassZero(&held);
+    ASSERT_TRUE(ExhaustClassZero(&held)) << "16-byte requests left class 0 with free chunks";
     const uint32_t chunks = MemGetPoolStats().chunkCount[0];
     gHeapSizes.clear();
     {
@@ -451,10 +453,10 @@ TEST(MemAllocDeathTest, RefusedPoolGrowthEndsWithItsSiteNumber) {
           MemFree(MemAlloc(1));
           std::vector<void*> held;
           while (MemGetPoolStats().blockCount < c.blocksFirst) {
-            ExhaustClassZero(&held);
+            if (!ExhaustClassZero(&held)) std::_Exit(5);  // 16-byte requests left class 0 with free chunks
             held.push_back(MemAlloc(16));
           }
-          ExhaustClassZero(&held);
+          if (!ExhaustClassZero(&held)) std::_Exit(5);
           HeadlessReset();  // only this failure's texts
           HeadlessSetExitHandler([](UINT code) {
             std::vector<HeadlessMessageBox> boxes = HeadlessMessageBoxes();

@@ -80,6 +80,45 @@ TEST(BlitRlSprite, RunsAreCutAtBothEdges) {
   });
 }
 
+TEST(BlitRlSprite, EveryClipOfRowsOfEachShapeShowsTheirPixels) {
+  // Rows as pixels, coded by the writer: runs, pairs and single pixels, single transparent pixels and
+  // skips, in every order, and in particular a run or a pixel followed by a transparent tail, which the
+  // writer codes as a skip ending the row. The reference is the pixel row itself.
+  constexpr int32_t T = RlTransparent;
+  const std::vector<std::vector<int32_t>> rows = {
+      {7, 7, 7, 7, 7, T, T, T, T},           // run, skip tail
+      {7, 7, 7, 7, T},                       // run, one transparent pixel
+      {7, 7, 7, 7, T, T},                    // run, the shortest skip
+      {2, 3, T, T, T, T},                    // single pixels, skip tail
+      {3, 3, T, T, T},                       // a pair coded as two pixels, skip tail
+      {T, T, T, 5, 5, 5, 5},                 // skip, run to the end
+      {T, 6, 6, 6, T, T, T, 8, 8, 8, 8, T, T},  // pixel, run, skip, run, skip tail
+      {0, 0, 0, T, T, T},                    // a run of entry 0 (never a single code), skip tail
+      {9, T, 9, T, 9, T, T},                 // pixels between single transparent pixels, skip tail
+      {4, 4, 4, 1, 1, 1, 1, 1, T, T, T, T, T, T},  // two runs, long skip tail
+  };
+  // The first row ends in the two codes that matter: a run, then a skip.
+  ASSERT_EQ(EncodeRlRow(rows[0].data(), uint32_t(rows[0].size())), (std::vector<uint8_t>{254, 7, 5, 255, 4}));
+  constexpr int32_t X = 3;
+  ForEachLaneWidth([&] {
+    for (size_t r = 0; r < rows.size(); ++r) {
+      const std::vector<int32_t>& pixels = rows[r];
+      const int32_t width = int32_t(pixels.size());
+      const std::vector<uint8_t> codes = EncodeRlRow(pixels.data(), uint32_t(width));
+      for (int32_t left = 0; left <= 19; ++left)
+        for (int32_t right = left + 1; right <= 20; ++right) {
+          const Canvas c = DrawRow(codes, uint16_t(width), X, left, right);
+          for (int32_t x = 0; x < 20; ++x) {
+            const bool inside = x >= left && x < right && x >= X && x < X + width;
+            const int32_t v = inside ? pixels[size_t(x - X)] : T;
+            ASSERT_EQ(c.At(x, 0), v == T ? 0xAAAA : PaletteColor(v))
+                << "row " << r << " clip " << left << ".." << right << " at " << x;
+          }
+        }
+    }
+  });
+}
+
 TEST(BlitRlSprite, TransparentCodesLeaveTheTargetInEveryMode) {
   ForEachLaneWidth([&] {
     const std::vector<uint8_t> alphas(10, 16);
