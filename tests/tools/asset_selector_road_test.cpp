@@ -3,53 +3,16 @@
 // it borders wherever a road may lie, and the meadow's details (tufts, flowers, a fence) keep off every
 // cell a map uses, while the meadow still has some.
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "tests/tools/asset_fixture.h"
+#include "tests/tools/asset_picture.h"
 
 namespace {
 
 constexpr int SceneW = 320, SceneH = 240;
-
-// A picture as 8-bit colours, -1 for the colour key.
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<int32_t> pixels;
-  int32_t At(int x, int y) const { return x < 0 || y < 0 || x >= w || y >= h ? -1 : pixels[y * w + x]; }
-  bool Opaque(int x, int y) const { return At(x, y) >= 0; }
-};
-
-int32_t Expand565(Rgb565 v) {
-  int32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
-  return (r << 19) | (g << 10) | (b << 3);
-}
-
-int Distance(int32_t a, int32_t b) {
-  int d = 0;
-  for (int shift = 0; shift <= 16; shift += 8) d += std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF));
-  return d;
-}
-
-// Relative luminance (sRGB channels made linear, weighted as the eye sees them) and the contrast ratio of
-// two colours: 1 for equal colours up to 21 for black on white.
-double Luminance(int32_t c) {
-  const double weights[3] = {0.0722, 0.7152, 0.2126};  // blue, green, red (low byte first)
-  double sum = 0;
-  for (int i = 0; i < 3; ++i) {
-    double v = ((c >> (8 * i)) & 0xFF) / 255.0;
-    v = v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    sum += weights[i] * v;
-  }
-  return sum;
-}
-double Contrast(int32_t a, int32_t b) {
-  const double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // Lengths of the runs of equal values, in order.
 std::vector<std::pair<bool, int>> Runs(const std::vector<bool>& line) {
