@@ -1,5 +1,5 @@
 // The generated art read as a player sees it: lines of a text that do not touch, texts over a calm part of
-// their page's picture and of the title and exit pictures, a rating stamp whose word stands out from what
+// their page's picture and of the title, splash and exit pictures, a rating stamp whose word stands out from what
 // is behind it, captions that cross no button, puzzle tiles that can each be told apart and puzzle scenes
 // whose details stand apart, a memory back that hides the face while it shakes, one-crane picker levels
 // that draw one crane, picker hooks whose rope passes behind the HUD bar, a belt switch that still shows
@@ -14,6 +14,7 @@
 
 #include "game/picker/picker_screen.h"
 #include "tests/tools/asset_fixture.h"
+#include "tests/tools/asset_picture.h"
 #include "tools/assets/asset_parts.h"
 #include "tools/assets/pixel_font.h"
 #include "velmar/gfx/font.h"
@@ -28,19 +29,7 @@ namespace {
 
 constexpr int SceneW = 320, SceneH = 240;
 
-// The frame a sprite shows now, as 8-bit colours (-1: colour key).
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<int32_t> pixels;
-  int32_t At(int x, int y) const { return x < 0 || y < 0 || x >= w || y >= h ? -1 : pixels[y * w + x]; }
-  bool Opaque(int x, int y) const { return At(x, y) >= 0; }
-};
-
-int32_t Expand565(Rgb565 v) {
-  int32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
-  return (r << 19) | (g << 10) | (b << 3);
-}
-
+// The frame a sprite shows now.
 Picture FrameOf(const Sprite* sprite) {
   Picture p;
   const Image* image = sprite->GetImage();
@@ -64,12 +53,6 @@ void PaintOnScene(const Sprite* sprite, Paint&& paint) {
       int sx = sprite->x + x, sy = sprite->y + y;
       if (p.Opaque(x, y) && sx >= 0 && sy >= 0 && sx < SceneW && sy < SceneH) paint(sy * SceneW + sx, p.At(x, y));
     }
-}
-
-int Distance(int32_t a, int32_t b) {
-  int d = 0;
-  for (int shift = 0; shift <= 16; shift += 8) d += std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF));
-  return d;
 }
 
 // Rows of ink of a rendered text, as runs [first, last].
@@ -112,23 +95,6 @@ int LineInk(Font& font) {
   std::vector<std::pair<int, int>> bands = InkBands(FrameOf(sprite));
   delete sprite;
   return bands.size() == 1 ? bands[0].second - bands[0].first + 1 : 0;
-}
-
-// Relative luminance of a colour (sRGB channels made linear, weighted as the eye sees them), and the
-// contrast ratio of two colours: 1 for equal colours up to 21 for black on white.
-double Luminance(int32_t c) {
-  double sum = 0;
-  const double weights[3] = {0.0722, 0.7152, 0.2126};  // blue, green, red (low byte first)
-  for (int i = 0; i < 3; ++i) {
-    double v = ((c >> (8 * i)) & 0xFF) / 255.0;
-    v = v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    sum += weights[i] * v;
-  }
-  return sum;
-}
-double Contrast(int32_t a, int32_t b) {
-  double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // The colour that most pixels of the list have (-1 for an empty list).
@@ -352,12 +318,15 @@ TEST_F(AssetReadabilityTest, RatingStampWordContrastsWithWhatIsBehindIt) {
   ReleaseDef(stamps);
 }
 
-// The intro's title picture and the exit picture carry their texts in the picture itself: where each
-// text's letters (outline included) lie, the picture around and between them, two pixels out, must be
-// calm, as for the texts of the pages: no balloon, hill or sun behind a text.
-TEST_F(AssetReadabilityTest, NothingBehindTheTextsOfTheTitleAndExitPictures) {
+// The intro's title and splash pictures and the exit picture carry their texts in the picture itself:
+// where each text's letters (outline included) lie, the picture around and between them, two pixels out,
+// must be calm, as for the texts of the pages: no balloon, hill, sun or star behind a text.
+TEST_F(AssetReadabilityTest, NothingBehindTheTextsOfTheTitleSplashAndExitPictures) {
   const std::vector<SequencePicture> pictures = SequencePictures();
-  ASSERT_GE(pictures.size(), 2u);
+  std::vector<std::string> names;
+  for (const SequencePicture& picture : pictures) names.push_back(picture.sprName);
+  for (const char* wanted : {"title/loading1.spr", "splashscreen/splashscreen.spr", "title/exit.spr"})
+    EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << wanted << " is not among the checked pictures";
   for (const SequencePicture& picture : pictures) {
     SpriteDef* def = AcquireDef(picture.sprName);
     ASSERT_NE(def, nullptr) << picture.sprName;

@@ -325,25 +325,47 @@ std::vector<SequencePicture> SequencePictures() {
       {"title/loading1.spr",
        {{"QUIMBEL", 160, 36, 6, Yellow, Orange}, {"FIVE JOBS A WEEK", 160, 100, 2, White, Cream}}},
       {"title/exit.spr", {{"THANKS FOR", 160, 50, 4, White, Cream}, {"PLAYING!", 160, 90, 4, Yellow, Orange}}},
+      {"splashscreen/splashscreen.spr",
+       {{"VELMAR ENGINE", 160, 160, 2, White, Sky}, {"MADE WITH OUR OWN TOOLS", 160, 190, 1, Sky, Sky}}},
   };
 }
+
+namespace {
+// The engine's splash: a night sky with its stars, the engine's mark (a ring round a triangle) and its
+// texts. A star keeps clear of the texts, of the mark and of the top right corner, where the intro shows
+// the version label, by a few pixels more than an edge of the picture may come to a text.
+Canvas SplashBackdrop(const std::vector<SequenceText>& texts) {
+  Canvas c(320, 240);
+  c.VerticalGradient(0, 0, 320, 240, 0x101028, 0x2A2050);
+  constexpr int Clear = 6;
+  auto nearText = [&](int x, int y) {
+    for (const SequenceText& t : texts) {
+      const int half = PixelTextWidth(t.text, t.scale) / 2, h = PixelTextHeight(t.scale);
+      if (x >= t.cx - half - Clear && x <= t.cx + half + Clear && y >= t.y - Clear && y < t.y + h + Clear) return true;
+    }
+    return false;
+  };
+  for (int i = 0; i < 48; ++i) {
+    const int x = (i * 73) % 320, y = (i * 151) % 240;
+    const int dx = x - 160, dy = y - 100;
+    const bool nearMark = dx * dx + dy * dy <= (46 + Clear) * (46 + Clear);
+    const bool nearLabel = x >= 240 && y < 24;
+    if (!nearText(x, y) && !nearMark && !nearLabel) c.Set(x, y, White);
+  }
+  c.Ring(160, 100, 46, 40, Cyan);
+  c.FillTriangle(132, 78, 188, 78, 160, 130, Cyan);
+  return c;
+}
+}  // namespace
 
 void AddSequencePictures(AssetSet& assets) {
   const uint32_t skies[2][2] = {{0x3A7BD5, 0xBDE6FF}, {0xF08A4B, 0xFFE3B0}};
   const std::vector<SequencePicture> pictures = SequencePictures();
   for (size_t i = 0; i < pictures.size(); ++i) {
-    Canvas picture = TitleBackdrop(skies[i][0], skies[i][1]);
+    const bool splash = pictures[i].sprName.rfind("splashscreen/", 0) == 0;
+    Canvas picture = splash ? SplashBackdrop(pictures[i].texts) : TitleBackdrop(skies[i % 2][0], skies[i % 2][1]);
     for (const SequenceText& t : pictures[i].texts)
       DrawPixelTextCentred(picture, t.cx, t.y, t.text, t.scale, t.top, t.bottom, Ink);
     AddSprite(assets, pictures[i].sprName, picture, Opaque());
   }
-
-  Canvas splash(320, 240);
-  splash.VerticalGradient(0, 0, 320, 240, 0x101028, 0x2A2050);
-  for (int i = 0; i < 40; ++i) splash.Set((i * 73) % 320, (i * 151) % 240, White);
-  splash.Ring(160, 100, 46, 40, Cyan);
-  splash.FillTriangle(132, 78, 188, 78, 160, 130, Cyan);
-  DrawPixelTextCentred(splash, 160, 160, "VELMAR ENGINE", 2, White, Sky, Ink);
-  DrawPixelTextCentred(splash, 160, 190, "MADE WITH OUR OWN TOOLS", 1, Sky, Sky, Ink);
-  AddSprite(assets, "splashscreen/splashscreen.spr", splash, Opaque());
 }

@@ -104,8 +104,8 @@ void AddSelectorGame(AssetSet& assets);
 void AddSounds(AssetSet& assets);
 void AddMusic(AssetSet& assets);
 
-// The full-screen pictures of the intro and the exit with their texts drawn in (the pixel font, outlined
-// in Ink, centred on cx with the outline's top at y).
+// The full-screen pictures of the intro (the title, the engine's splash) and of the exit, with their texts
+// drawn in (the pixel font, outlined in Ink, centred on cx with the outline's top at y).
 struct SequenceText {
   std::string text;
   int cx = 0, y = 0, scale = 1;

@@ -420,9 +420,18 @@ PuzzleScene SceneCity() {
     c.Set(x, y, starColours[(h >> 16) % 4]);
     if ((h >> 28) == 0) c.Set(x + 1, y, starColours[(h >> 18) % 4]);
   }
-  // The moon behind a thin cloud.
-  c.FillCircle(146, 36, 20, 0xFFF4C0);
-  c.FillCircle(156, 30, 18, 0x0E0E30);
+  // The crescent moon behind a thin cloud: its dark part a faint disc a shade above the night sky around
+  // it, the lit part where the disc of the earth's shadow does not reach; the stars shine around the
+  // moon, not through it.
+  for (int y = 16; y <= 56; ++y)
+    for (int x = 126; x <= 166; ++x) {
+      const int dx = x - 146, dy = y - 36, sx = x - 156, sy = y - 30;
+      if (dx * dx + dy * dy > 20 * 20) continue;
+      if (sx * sx + sy * sy > 18 * 18)
+        c.Set(x, y, 0xFFF4C0);
+      else
+        c.SetDithered(x, y, MixColour(0x0A0A2A, 0x3A2A6A, y * 256 / 191), 0xFFF4C0, 0.06);
+    }
   c.FillEllipse(128, 50, 30, 3, 0x5A5A8A);
   c.FillEllipse(40, 24, 34, 3, 0x2A2A5A);
   const int heights[6] = {82, 120, 64, 100, 140, 90};
@@ -608,10 +617,25 @@ PuzzleScene SceneFruit() {
     for (int k = 3; k < 18; k += 5) c.FillRect(x + k, 2, 1, 84, 0xA82A3A);
   }
   c.FillRect(0, 0, 92, 4, 0x8A5A2A);
-  // The shelf and the rail of hooks on the right wall.
+  // The shelf and the rail on the right wall, with the ladle, the pan and the whisk hanging from it: the
+  // wall's things, drawn before the table and the bowl that stand in front of them.
   c.FillRect(100, 50, 92, 4, 0x8A5A2A);
   c.FillRect(100, 54, 92, 2, 0x5A3418);
   c.FillRect(102, 64, 90, 2, 0x8C8C99);
+  {
+    Canvas tools(80, 40);
+    tools.FillRect(6, 0, 2, 30, Grey);
+    tools.FillEllipse(7, 32, 5, 4, Grey);
+    tools.FillEllipse(7, 31, 3, 2, 0xD0D0DA);
+    tools.FillRect(34, 0, 2, 14, 0x3C3C48);
+    tools.FillCircle(35, 26, 12, 0x3C3C48);
+    tools.FillCircle(35, 26, 9, 0x5A5A68);
+    tools.FillRect(62, 0, 2, 18, 0xB88A4A);
+    for (int k = 0; k < 4; ++k) tools.Line(63, 18, 58 + k * 3, 36, 0xC8C8D0);
+    tools.FillEllipse(63, 34, 6, 4, 0xC8C8D0);
+    tools.FillEllipse(63, 32, 3, 2, KeyColour);
+    c.Blit(tools, 106, 66);
+  }
   // The table: planks with their grain and knots, the front edge.
   c.FillRect(0, 112, 192, 80, 0x9A5A2A);
   c.FillRect(0, 112, 192, 6, 0x6A3A1A);
@@ -636,8 +660,7 @@ PuzzleScene SceneFruit() {
   c.FillEllipse(96, 140, 70, 12, 0xB0B8C8);
   c.FillRect(40, 150, 112, 2, 0x9098A8);
   c.FillEllipse(64, 142, 14, 2, 0xF4F8FF);
-  // Details: the clock, the calendar, the jars on the shelf, the ladle and the pan, the cup, the board
-  // with the bread.
+  // Details: the clock, the calendar, the jars on the shelf, the cup, the board with the bread.
   {
     Canvas clock(24, 24);
     clock.FillCircle(11, 11, 11, Ink);
@@ -668,20 +691,6 @@ PuzzleScene SceneFruit() {
     jars.FillRect(45, 3, 6, 6, 0x8A4FD8);
     jars.FillRect(44, 1, 8, 3, 0x3C3C48);
     s.Add(104, 28, jars);
-  }
-  {
-    Canvas tools(80, 40);
-    tools.FillRect(6, 0, 2, 30, Grey);
-    tools.FillEllipse(7, 32, 5, 4, Grey);
-    tools.FillEllipse(7, 31, 3, 2, 0xD0D0DA);
-    tools.FillRect(34, 0, 2, 14, 0x3C3C48);
-    tools.FillCircle(35, 26, 12, 0x3C3C48);
-    tools.FillCircle(35, 26, 9, 0x5A5A68);
-    tools.FillRect(62, 0, 2, 18, 0xB88A4A);
-    for (int k = 0; k < 4; ++k) tools.Line(63, 18, 58 + k * 3, 36, 0xC8C8D0);
-    tools.FillEllipse(63, 34, 6, 4, 0xC8C8D0);
-    tools.FillEllipse(63, 32, 3, 2, KeyColour);
-    s.Add(106, 66, tools);
   }
   {
     Canvas cup(26, 24);

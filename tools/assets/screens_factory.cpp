@@ -1,6 +1,8 @@
 // The two factory games: the picker (two belts and two cranes) and the belt selector (a road map from a
 // level bitmap, switches, coloured boxes).
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/assets/asset_parts.h"
@@ -60,11 +62,37 @@ Canvas Item(int kind, bool garbage) {
   return c;
 }
 
-// The hall behind the belts: windows, the crane rail, the upper belt's frame and either the lower
-// belt's frame or, for the levels with one crane, a bare floor.
+// The hall behind the belts, in depth: the back wall (panels, a darker dado along its foot, a row of
+// framed windows) meets the floor, a darker tone with its joints running towards the back, at a
+// skirting line; in front stand the crane rail, the upper belt's frame on its legs and either the lower
+// belt's frame or, for the levels with one crane, the bare floor. The HUD bar along the top is left as
+// the background draws it.
 Canvas FactoryHall(bool secondBelt) {
   Canvas bg = GameBackground(0x5A6A80, 0xB8C4D0);
-  for (int x = 20; x < 320; x += 60) bg.FillRoundRect(x, 44, 40, 30, 4, MixColour(Sky, White, 80));
+  constexpr int WallTop = HudBarHeight, FloorTop = 150;
+  bg.VerticalGradient(0, WallTop, 320, FloorTop - WallTop, 0x8A9AB0, 0xB0BCCA);
+  for (int x = 0; x < 320; x += 40) {
+    bg.FillRect(x, WallTop, 1, FloorTop - WallTop, 0x7A8AA0);
+    bg.FillRect(x + 1, WallTop, 1, FloorTop - WallTop, 0xC0CAD6);
+  }
+  bg.VerticalGradient(0, 118, 320, FloorTop - 118, 0x6E7C90, 0x5E6A7E);
+  bg.FillRect(0, 118, 320, 1, 0x4E5A6C);
+  // The floor: lighter towards the front, its joints across and towards the back.
+  bg.VerticalGradient(0, FloorTop, 320, 240 - FloorTop, 0x4A4E58, 0x6A6E7A);
+  bg.FillRect(0, FloorTop, 320, 2, 0x2E323C);
+  for (int y = FloorTop + 8, step = 8; y < 240; step += 4, y += step) bg.FillRect(0, y, 320, 1, 0x40444E);
+  for (int x = -320; x <= 640; x += 64) bg.Line(160 + (x - 160) / 4, FloorTop + 2, x, 239, 0x40444E);
+  // The windows: a dark frame, a light inner frame, the sky through two panes by four, a sill below.
+  for (int x = 20; x < 320; x += 60) {
+    bg.FillRect(x - 2, 42, 44, 34, 0x2E3440);
+    bg.FillRect(x, 44, 40, 30, 0xD8DEE6);
+    bg.VerticalGradient(x + 2, 46, 36, 26, MixColour(Sky, 0x4F8FE8, 80), MixColour(Sky, White, 120));
+    bg.FillRect(x + 19, 46, 2, 26, 0xD8DEE6);
+    for (int y : {52, 59, 65}) bg.FillRect(x + 2, y, 36, 1, 0xD8DEE6);
+    bg.Line(x + 5, 70, x + 14, 47, MixColour(Sky, White, 200));
+    bg.FillRect(x - 4, 76, 48, 3, 0xE0E4EA);
+    bg.FillRect(x - 4, 79, 48, 1, 0x5E6A7E);
+  }
   bg.FillRect(0, 26, 320, 8, 0x404050);
   for (int x = 0; x < 320; x += 16) bg.Line(x, 26, x + 8, 33, Yellow);
   bg.FillRect(0, 126, 320, 8, 0x505060);
@@ -75,10 +103,10 @@ Canvas FactoryHall(bool secondBelt) {
       bg.FillRect(x, 216, 6, 24, 0x404050);
     }
   } else {
-    bg.FillRect(0, 204, 320, 36, 0x4A4A58);
-    bg.FillRect(0, 204, 320, 2, 0x6A6A78);
-    for (int x = 0; x < 320; x += 32) bg.FillRect(x, 206, 1, 34, 0x3A3A46);
-    for (int x = 10; x < 320; x += 50) bg.FillRect(x, 126, 6, 78, 0x404050);
+    for (int x = 10; x < 320; x += 50) {
+      bg.FillRect(x, 126, 6, 78, 0x404050);
+      bg.FillRect(x - 3, 202, 12, 3, 0x303040);
+    }
   }
   return bg;
 }
@@ -228,6 +256,8 @@ void AddPickerLayout(AssetSet& assets) {
 
 constexpr int Cell = 28;
 constexpr int SwitchSize = 40;
+// The map's top-left corner on the scene.
+constexpr int SelectorTableX = 20, SelectorTableY = 36;
 
 // Map rows, 10 x 6: '.' nothing, 'S' the start, '#' road, R Y C G P the boxes.
 const char* const kMaps[4][6] = {
@@ -250,33 +280,75 @@ uint32_t MapColour(char c) {
   }
 }
 
-// A road cell: only the road is drawn, with a kerb of darker stone along its sides; the rest of the
-// cell is transparent, so the meadow of the background shows around it.
+// A road cell: only the road is drawn, the rest of the cell is transparent, so the meadow of the
+// background shows around it. The road has a kerb on each side, a dark edge (which stands out from the
+// grass, light or dark) with a light stone top, and the dashes of its centre line. The dashes repeat every
+// DashPeriod pixels, a divisor of the cell, counted from the cell's edge: each arm's dashes are those
+// of a straight road at that place, so they run on from cell to cell and through every bend and junction.
+constexpr int DashPeriod = 7, DashLength = 4;
+static_assert(Cell % DashPeriod == 0 && (Cell / 2) % DashPeriod == 0, "dashes in phase at the joints and the centre");
+
 Canvas RoadCell(bool n, bool s, bool w, bool e) {
   Canvas c(Cell, Cell);
-  const int m = Cell / 2, half = 8;
-  auto bar = [&](int x, int y, int bw, int bh, uint32_t colour) { c.FillRect(x, y, bw, bh, colour); };
-  const uint32_t kerb = 0x6A6A60;
-  bar(m - half - 1, m - half - 1, half * 2 + 2, half * 2 + 2, kerb);
-  if (n) bar(m - half - 1, 0, half * 2 + 2, m, kerb);
-  if (s) bar(m - half - 1, m, half * 2 + 2, Cell - m, kerb);
-  if (w) bar(0, m - half - 1, m, half * 2 + 2, kerb);
-  if (e) bar(m, m - half - 1, Cell - m, half * 2 + 2, kerb);
-  auto road = [&](int x, int y, int bw, int bh) { bar(x, y, bw, bh, 0x3A3A44); };
-  road(m - half, m - half, half * 2, half * 2);
-  if (n) road(m - half, 0, half * 2, m);
-  if (s) road(m - half, m, half * 2, Cell - m);
-  if (w) road(0, m - half, m, half * 2);
-  if (e) road(m, m - half, Cell - m, half * 2);
-  for (int i = 2; i < Cell; i += 6) {
-    if (n || s) {
-      if ((n && i < m) || (s && i >= m)) c.FillRect(m - 1, i, 2, 3, 0xD8D860);
-    }
-    if (w || e) {
-      if ((w && i < m) || (e && i >= m)) c.FillRect(i, m - 1, 3, 2, 0xD8D860);
-    }
+  const int m = Cell / 2;
+  // The centre square and the arms, each `half` pixels either side of the road's middle.
+  auto layer = [&](int half, uint32_t colour) {
+    c.FillRect(m - half, m - half, half * 2, half * 2, colour);
+    if (n) c.FillRect(m - half, 0, half * 2, m, colour);
+    if (s) c.FillRect(m - half, m, half * 2, Cell - m, colour);
+    if (w) c.FillRect(0, m - half, m, half * 2, colour);
+    if (e) c.FillRect(m, m - half, Cell - m, half * 2, colour);
+  };
+  layer(9, 0x1C1C26);  // the kerb's edge
+  layer(8, 0xB8B4A8);  // its stone
+  layer(7, 0x3A3A44);  // the asphalt
+  for (int i = 0; i < Cell; ++i) {
+    if (i % DashPeriod >= DashLength) continue;
+    if ((n && i < m) || (s && i >= m)) c.FillRect(m - 1, i, 2, 1, 0xD8D860);
+    if ((w && i < m) || (e && i >= m)) c.FillRect(i, m - 1, 1, 2, 0xD8D860);
   }
   return c;
+}
+
+// The meadow of the selector's background: tufts of grass, flowers and a fence, in the cells that no
+// map uses and below the maps, each far enough from every cell a map uses that no road, box, start or
+// switch dial (which reaches a little beyond its cell) comes near it.
+void DrawMeadow(Canvas& c, int tableX, int tableY) {
+  auto tuft = [&](int x, int y) {
+    for (int k = -2; k <= 2; ++k) c.Line(x + k, y, x + k * 2, y - 5 + std::abs(k), 0x2E6A24);
+    c.Line(x, y, x, y - 6, 0x3E8A2E);
+  };
+  auto flowers = [&](int x, int y, uint32_t petals) {
+    for (int k = 0; k < 3; ++k) {
+      const int fx = x - 4 + k * 4, fy = y - (k == 1 ? 4 : 1);
+      c.Line(fx, fy + 1, fx, y + 4, 0x2E6A24);
+      for (auto [dx, dy] : {std::pair<int, int>{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) c.Set(fx + dx, fy + dy, petals);
+      c.Set(fx, fy, Yellow);
+    }
+  };
+  // Free cells (column, row) of every map; the details sit within 6 pixels of the cell's middle.
+  const int cells[][3] = {{0, 0, 0}, {5, 0, 1}, {8, 0, 2}, {9, 1, 0}, {4, 2, 1}, {8, 2, 0},
+                          {1, 4, 2}, {8, 4, 1}, {0, 5, 0}, {8, 5, 2}, {6, 1, 0}, {3, 4, 1}};
+  const uint32_t petalColours[3] = {White, Pink, 0xF0E060};
+  for (int i = 0; i < static_cast<int>(sizeof cells / sizeof cells[0]); ++i) {
+    const int x = tableX + cells[i][0] * Cell + Cell / 2, y = tableY + cells[i][1] * Cell + Cell / 2;
+    if (cells[i][2] == 0)
+      tuft(x, y + 2);
+    else
+      flowers(x, y, petalColours[(i + cells[i][2]) % 3]);
+  }
+  // The fence along the bottom, below the lowest row of the maps.
+  const int top = tableY + 6 * Cell + 10;
+  for (int x = 4; x < 320; x += 14) {
+    c.FillRect(x, top, 4, 240 - top, 0xE8D8B0);
+    c.FillRect(x + 3, top + 1, 1, 240 - top - 1, 0xA89070);
+    c.Set(x + 1, top - 1, 0xE8D8B0);
+    c.Set(x + 2, top - 1, 0xE8D8B0);
+  }
+  for (int y : {top + 5, top + 15}) {
+    c.FillRect(0, y, 320, 3, 0xDCCCA0);
+    c.FillRect(0, y + 3, 320, 1, 0x7A6A4A);
+  }
 }
 
 void AddSelectorArt(AssetSet& assets) {
@@ -356,6 +428,7 @@ void AddSelectorArt(AssetSet& assets) {
 
   std::string bg = "selector/background.bmp";
   Canvas c = GameBackground(0x4E7A3A, 0xA8D890);
+  DrawMeadow(c, SelectorTableX, SelectorTableY);
   assets.Put(bg, c.ToBmp());
   UiFile ui;
   ui.Page("PAGE_GAME")
@@ -389,7 +462,7 @@ void AddSelectorLayout(AssetSet& assets) {
     w.Section(std::to_string(n));
     w.Line("Msg", {IniQuoted("captionfont"), IniQuoted("LEVEL " + std::to_string(n) + "\nTURN THE SWITCHES:\nEVERY BALL TO ITS BOX!")});
     w.Line("score", {IniQuoted(AssetNames::Digits), "6", "4", "50", "1"});
-    w.Line("tablex", {"20"}).Line("tabley", {"36"});
+    w.Line("tablex", {std::to_string(SelectorTableX)}).Line("tabley", {std::to_string(SelectorTableY)});
     w.Line("speed", {IniQuoted(l.speed)});
     w.Line("itemwait", {std::to_string(l.wait)});
     w.Line("itempattern", {IniQuoted(l.pattern)});

@@ -10,6 +10,69 @@ using namespace Palette;
 
 namespace {
 
+// The factory on the hill, lit from the left as the clouds are: its brick front in light, the gable end
+// on the right in shade, a slate roof with its rows of tiles, framed windows lit from inside, a door, and
+// the chimney rising from the roof with its smoke drifting off to the right, below and right of the
+// high-score table's last row.
+void DrawFactory(Canvas& c) {
+  constexpr int Left = 236, Front = 300, Side = 316, Eaves = 206, Ridge = 196, Ground = 234, Depth = 8;
+  constexpr uint32_t Outline = 0x3A1E12, Shade = 0x8A4028, Course = 0x7A3A22;
+  // The chimney, behind the roof: a lit and a shaded side, its courses and a cap.
+  c.FillRect(283, 172, 11, 28, Outline);
+  c.FillRect(284, 174, 9, 26, 0xB85C38);
+  c.FillRect(284, 174, 3, 26, 0xD27850);
+  c.FillRect(290, 174, 3, 26, Shade);
+  for (int y = 178; y < 200; y += 4) c.FillRect(284, y, 9, 1, Course);
+  c.FillRect(282, 170, 13, 4, Outline);
+  c.FillRect(283, 171, 11, 2, 0x9A9AA8);
+  // Its smoke, puffs growing and paling as they rise.
+  const int puffs[5][3] = {{291, 165, 3}, {296, 159, 4}, {302, 152, 5}, {309, 146, 5}, {316, 141, 4}};
+  for (int i = 0; i < 5; ++i) {
+    c.FillCircle(puffs[i][0], puffs[i][1], puffs[i][2], MixColour(0x9A9AAE, White, i * 40));
+    c.FillCircle(puffs[i][0] - 1, puffs[i][1] - 1, puffs[i][2] - 2, MixColour(0xC8C8D8, White, i * 40));
+  }
+  // The walls: the front in light (lighter to the left), the gable end in shade, brick courses on both.
+  c.FillRect(Left - 1, Eaves - 1, Side - Left + 2, Ground - Eaves + 2, Outline);
+  c.HorizontalGradient(Left, Eaves, Front - Left, Ground - Eaves, 0xD8805A, 0xB05434);
+  c.FillRect(Front, Eaves, Side - Front, Ground - Eaves, Shade);
+  c.FillTriangle(Front, Eaves, Side, Eaves, Front + Depth, Ridge, Shade);
+  c.Line(Front, Eaves, Front + Depth, Ridge, Outline);
+  c.Line(Side, Eaves, Front + Depth, Ridge, Outline);
+  for (int y = Eaves + 3; y < Ground - 3; y += 4) {
+    c.FillRect(Left, y, Front - Left, 1, Course);
+    c.FillRect(Front + 1, y, Side - Front - 1, 1, 0x6A3018);
+  }
+  c.FillRect(Front, Eaves, 1, Ground - Eaves, Outline);
+  // The plinth along the ground.
+  c.FillRect(Left, Ground - 3, Front - Left, 3, 0x6A5A50);
+  c.FillRect(Front + 1, Ground - 3, Side - Front - 1, 3, 0x4A3E38);
+  // The roof over the front: from the eaves back and up to the ridge, tile rows across it.
+  for (int y = Ridge; y < Eaves; ++y) {
+    const int back = (Eaves - y) * Depth / (Eaves - Ridge);
+    c.FillRect(Left - 2 + back, y, Front - Left + 2, 1, (y - Ridge) % 3 == 2 ? 0x5E5E72 : 0x44445A);
+  }
+  c.FillRect(Left - 3, Eaves - 1, Front - Left + 4, 2, 0x2A2A38);
+  c.Line(Left - 2, Eaves - 1, Left - 2 + Depth, Ridge, 0x2A2A38);
+  c.FillRect(Left - 2 + Depth, Ridge - 1, Front - Left + 2, 1, 0x2A2A38);
+  // Windows in dark frames, lit from inside, each with its cross bars and a light sill; a small one in
+  // the gable end; the door between them.
+  auto window = [&](int x, int y, int w, int h) {
+    c.FillRect(x - 1, y - 1, w + 2, h + 2, Outline);
+    c.VerticalGradient(x, y, w, h, 0xFFF0A0, 0xFFB830);
+    c.FillRect(x + w / 2, y, 1, h, Outline);
+    c.FillRect(x, y + h / 2, w, 1, Outline);
+    c.FillRect(x - 2, y + h + 1, w + 4, 2, 0xE8D8B8);
+  };
+  window(241, 212, 9, 11);
+  window(255, 212, 9, 11);
+  window(287, 212, 9, 11);
+  window(305, 214, 6, 7);
+  c.FillRect(269, 216, 13, Ground - 3 - 216, Outline);
+  c.FillRect(270, 217, 11, Ground - 3 - 217, 0x6A4A2A);
+  for (int x = 273; x < 281; x += 3) c.FillRect(x, 218, 1, Ground - 3 - 219, 0x4A2E18);
+  c.Set(279, 226, Yellow);
+}
+
 Canvas MenuBackground() {
   // Every menu page shows its texts over this picture: the titles and the high-score table take the
   // middle from the top down to about y 180, so the clouds keep to the top corners and the low left, and
@@ -24,10 +87,7 @@ Canvas MenuBackground() {
   }
   c.FillEllipse(40, 262, 150, 60, Green);
   c.FillEllipse(290, 270, 170, 72, DarkGreen);
-  // The factory on the hill.
-  c.FillRect(238, 200, 70, 34, 0xB85C38);
-  c.FillRect(278, 184, 12, 18, 0x7A3A22);
-  for (int x = 246; x < 304; x += 16) c.FillRect(x, 210, 10, 10, Yellow);
+  DrawFactory(c);
   return c;
 }
 
