@@ -77,6 +77,13 @@ int32_t DeviceSetGameDirectory(const char* path);
 // The game directory as a real path, UTF-8, without a trailing '/'.
 const char* DeviceGameDirectory();
 
+// Whether the game directory was found to take no files: the program's start checks it once and says so on
+// stderr, with the reason and that nothing will be saved. 0 then; 1 otherwise (before any check, and after
+// DeviceSetGameDirectory names another). The game's own line about a save that fails is left out when the
+// start has said it already.
+int32_t DeviceGameDirectoryWritable();
+void DeviceSetGameDirectoryWritable(int32_t writable);
+
 // Maps a device path to the real path it names (as the rules above; the file need not exist). Returns false
 // when the name cannot be a device path (null, not valid UTF-16, an embedded character 0 is never part of it).
 // For tests and tools.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "device/files.h"
 #include "velmar/core/mem_alloc.h"
 #include "velmar/core/strings.h"
 #include "velmar/core/types.h"
@@ -116,6 +117,8 @@ void NoteSaveResult(const char16_t* name, int32_t written) {
   }
   if (index >= 0 && gSaveFileFailing[index]) return;
   if (index >= 0) gSaveFileFailing[index] = 1;
+  // A game directory that takes no files was named at start, with its reason: one line for all the saves.
+  if (!DeviceGameDirectoryWritable()) return;
   char narrow[64];
   WideToNarrowBounded(name, narrow, sizeof narrow);
   std::fprintf(stderr, "%s could not be saved in the game directory: play goes on, and every later save tries again\n",

@@ -26,6 +26,7 @@ namespace {
 
 std::mutex gDirLock;
 std::string gGameDir;
+int32_t gGameDirWritable = 1;
 
 std::string ExecutableFolder() {
   char buf[PATH_MAX];
@@ -328,7 +329,18 @@ int32_t DeviceSetGameDirectory(const char* path) {
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   std::lock_guard<std::mutex> lock(gDirLock);
   gGameDir = dir;
+  gGameDirWritable = 1;
   return 0;
+}
+
+int32_t DeviceGameDirectoryWritable() {
+  std::lock_guard<std::mutex> lock(gDirLock);
+  return gGameDirWritable;
+}
+
+void DeviceSetGameDirectoryWritable(int32_t writable) {
+  std::lock_guard<std::mutex> lock(gDirLock);
+  gGameDirWritable = writable != 0;
 }
 
 const char* DeviceGameDirectory() {

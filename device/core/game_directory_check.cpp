@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-std::vector<std::string> CheckGameDirectory(const std::string& dir) {
+std::vector<std::string> CheckGameDirectory(const std::string& dir, bool* writable) {
   std::vector<std::string> problems;
   struct stat info;
   const bool found = stat((dir + "/data.zip").c_str(), &info) == 0;
@@ -32,6 +32,7 @@ std::vector<std::string> CheckGameDirectory(const std::string& dir) {
     close(fd);
     unlink(probe.c_str());
   }
+  if (writable != nullptr) *writable = written;
   // Unwritable for the same reason it is unreadable: said once already.
   if (!written && !(lookError != 0 && lookError != ENOENT && lookError != ENOTDIR && error == lookError)) {
     problems.push_back("The game directory " + dir + " cannot be written (" + strerror(error) +

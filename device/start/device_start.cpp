@@ -74,7 +74,12 @@ const char* DeviceStart(int* argc, char** argv) {
             program.c_str(), options.gameDir.empty() ? "'' (an empty name)" : options.gameDir.c_str());
     std::exit(2);
   }
-  for (const std::string& line : CheckGameDirectory(DeviceGameDirectory())) fprintf(stderr, "%s\n", line.c_str());
+  // What is wrong with the folder is said here, once: the game's own lines about saves then add nothing.
+  bool writable = true;
+  for (const std::string& line : CheckGameDirectory(DeviceGameDirectory(), &writable)) {
+    fprintf(stderr, "%s\n", line.c_str());
+  }
+  DeviceSetGameDirectoryWritable(writable);
 
   const bool display = HasDisplay();
   if (options.backend == "sdl" || (options.backend.empty() && display)) {

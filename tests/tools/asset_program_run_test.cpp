@@ -3,6 +3,7 @@
 // copy on the same game directory is refused whatever its runtime directory.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -85,6 +86,10 @@ class ProgramRunTest : public ::testing::Test {
       dup2(err, 2);
       int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(out, 1);
+      // The superuser reads and writes anywhere: a plain user's run is run as one.
+      if (plainUser_ && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+        _exit(126);
+      }
       for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
       std::vector<std::string> args = {QUIMBEL_PROGRAM};
       if (passGameDir_) args.push_back("--game-dir=" + gameDir_);
@@ -120,6 +125,7 @@ class ProgramRunTest : public ::testing::Test {
 
   std::string gameDir_, runtime_, out_;
   bool passGameDir_ = true;  // the game directory of the test is named on the command line
+  bool plainUser_ = false;   // the program runs as the user nobody (when the test runs as the superuser)
   std::vector<std::pair<std::string, std::string>> environment_;  // set for the program only
 };
 
@@ -346,6 +352,40 @@ TEST_F(ProgramRunTest, AnEmptyGameDirectoryNameStopsTheStartAndWritesNothing) {
     EXPECT_EQ(ReadText(err), said);
     EXPECT_EQ(entries(), before);
     EXPECT_TRUE(std::filesystem::is_empty(gameDir_));
+  }
+}
+
+// A game directory the player may not write in, or not even read, is named once at start with its reason;
+// the saves that then fail add no line of their own for the same cause, and nothing is written there.
+TEST_F(ProgramRunTest, AGameDirectoryThatTakesNoFilesIsNamedOnceAndTheFailingSavesSayNothingMore) {
+  WriteArchive();
+  plainUser_ = true;
+  ASSERT_EQ(chown(runtime_.c_str(), 65534, 65534), 0);
+  const std::string err = out_ + "/stderr";
+  const struct {
+    mode_t mode;
+    const char* said;
+  } cases[] = {{0555, " cannot be written (Permission denied): "}, {0000, " cannot be read (Permission denied): "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    ASSERT_EQ(chmod(gameDir_.c_str(), c.mode), 0);
+    EXPECT_EQ(WaitForEnd(Start({"--backend=headless", "--headless-ms=2000"}, runtime_, err)), 0);
+    const std::string said = ReadText(err);
+    EXPECT_NE(said.find("The game directory " + gameDir_ + c.said), std::string::npos) << said;
+    EXPECT_EQ(said.find("could not be saved"), std::string::npos) << said;
+    EXPECT_EQ(said.find("exists but cannot be read"), std::string::npos) << said;
+    size_t lines = 0;
+    for (size_t at = said.find("The game directory "); at != std::string::npos;
+         at = said.find("The game directory ", at + 1)) {
+      ++lines;
+    }
+    EXPECT_EQ(lines, 1u) << said;
+    ASSERT_EQ(chmod(gameDir_.c_str(), 0700), 0);
+    EXPECT_EQ(std::vector<std::string>(1, "data.zip"), [&] {
+      std::vector<std::string> names;
+      for (const auto& e : std::filesystem::directory_iterator(gameDir_)) names.push_back(e.path().filename());
+      return names;
+    }());
   }
 }
 

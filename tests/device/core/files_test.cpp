@@ -160,6 +160,13 @@ TEST_F(DeviceFiles, GameDirectoryMustExist) {
   EXPECT_EQ(std::string(DeviceGameDirectory()), dir_);
   EXPECT_EQ(DeviceSetGameDirectory((dir_ + "/").c_str()), 0);
   EXPECT_EQ(std::string(DeviceGameDirectory()), dir_);
+  // What the start found of one folder says nothing of the next one named.
+  DeviceSetGameDirectoryWritable(0);
+  EXPECT_EQ(DeviceGameDirectoryWritable(), 0);
+  EXPECT_EQ(DeviceSetGameDirectory((dir_ + "/nothere").c_str()), -1);
+  EXPECT_EQ(DeviceGameDirectoryWritable(), 0);
+  EXPECT_EQ(DeviceSetGameDirectory(dir_.c_str()), 0);
+  EXPECT_EQ(DeviceGameDirectoryWritable(), 1);
 }
 
 // ---- exclusive creation and existence ----

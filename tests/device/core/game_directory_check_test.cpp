@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -52,18 +53,18 @@ TEST_F(GameDirectoryCheck, AMissingArchiveIsNamedInPlainWords) {
   EXPECT_EQ(Entries(), 1u);
 }
 
-// Checked as a plain user (the superuser writes anywhere): a folder the user may read but not write.
-TEST_F(GameDirectoryCheck, AFolderThatCannotBeWrittenIsNamedInPlainWords) {
-  MakeArchive();
-  ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
+// The check's lines as a plain user sees them, one a line, run in a child (the superuser reads and writes
+// anywhere), and whether it found the folder writable.
+std::string CheckAsPlainUser(const std::string& dir, bool* writable) {
   int out[2];
-  ASSERT_EQ(pipe(out), 0);
+  if (pipe(out) != 0) return "no pipe";
   pid_t child = fork();
-  ASSERT_GE(child, 0);
   if (child == 0) {
     if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    bool canWrite = true;
     std::string text;
-    for (const std::string& line : CheckGameDirectory(dir_)) text += line + "\n";
+    for (const std::string& line : CheckGameDirectory(dir, &canWrite)) text += line + "\n";
+    text.insert(0, canWrite ? "1" : "0");
     (void)!write(out[1], text.data(), text.size());
     _exit(0);
   }
@@ -74,47 +75,44 @@ TEST_F(GameDirectoryCheck, AFolderThatCannotBeWrittenIsNamedInPlainWords) {
   while ((n = read(out[0], buf, sizeof buf)) > 0) got.append(buf, static_cast<size_t>(n));
   close(out[0]);
   int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      got.empty()) {
+    return "the plain user's check did not run";
+  }
+  *writable = got[0] == '1';
+  return got.substr(1);
+}
+
+TEST_F(GameDirectoryCheck, AFolderThatCannotBeWrittenIsNamedInPlainWords) {
+  MakeArchive();
+  ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
+  bool writable = true;
+  const std::string got = CheckAsPlainUser(dir_, &writable);
   EXPECT_EQ(got.rfind("The game directory " + dir_ + " cannot be written (Permission denied): settings, career "
                       "and high scores will not be saved",
                       0),
             0u)
       << got;
   EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 1);
+  EXPECT_FALSE(writable);
+  ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+  EXPECT_EQ(CheckAsPlainUser(dir_, &writable), "");
+  EXPECT_TRUE(writable);
 }
 
 // A folder the user may not look into is named as one that cannot be read, with the system's reason, once:
-// not as one without data.zip, nor again as one that cannot be written for that same reason. Checked as a
-// plain user in a child (the superuser reads anywhere).
+// not as one without data.zip, nor again as one that cannot be written for that same reason.
 TEST_F(GameDirectoryCheck, AFolderThatCannotBeReadIsNamedOnceWithTheSystemsReason) {
   MakeArchive();
   for (mode_t mode : {0000, 0600}) {
     SCOPED_TRACE(mode);
     ASSERT_EQ(chmod(dir_.c_str(), mode), 0);
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-      std::string text;
-      for (const std::string& line : CheckGameDirectory(dir_)) text += line + "\n";
-      (void)!write(out[1], text.data(), text.size());
-      _exit(0);
-    }
-    close(out[1]);
-    std::string got;
-    char buf[512];
-    ssize_t n;
-    while ((n = read(out[0], buf, sizeof buf)) > 0) got.append(buf, static_cast<size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    bool writable = true;
+    const std::string got = CheckAsPlainUser(dir_, &writable);
     EXPECT_EQ(got.rfind("The game directory " + dir_ + " cannot be read (Permission denied): ", 0), 0u) << got;
     EXPECT_EQ(got.find("no data.zip"), std::string::npos) << got;
     EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 1) << got;
+    EXPECT_FALSE(writable);
   }
 }
 
