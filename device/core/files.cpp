@@ -176,6 +176,32 @@ bool FlushFolderOf(const std::string& path) {
   return flushed;
 }
 
+// Opens `path` for writing with each folder below the game directory opened in turn without following a
+// link (O_NOFOLLOW at every step), so that a folder replaced by a link after LinkOnTheWay looked cannot lead
+// the open elsewhere. A path outside the game directory is opened as it is (O_NOFOLLOW for its own entry).
+int OpenWithoutLinks(const std::string& path, int flags) {
+  const std::string root = GameDir();
+  if (path.size() <= root.size() + 1 || path.compare(0, root.size() + 1, root + "/") != 0) {
+    return open(path.c_str(), flags, 0644);
+  }
+  int folder = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  size_t start = root.size() + 1;
+  for (size_t slash = path.find('/', start); folder >= 0 && slash != std::string::npos;
+       slash = path.find('/', start)) {
+    const int next =
+        openat(folder, path.substr(start, slash - start).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    close(folder);
+    folder = next;
+    start = slash + 1;
+  }
+  if (folder < 0) return -1;
+  const int fd = openat(folder, path.c_str() + start, flags, 0644);
+  const int error = errno;
+  close(folder);
+  errno = error;
+  return fd;
+}
+
 }  // namespace
 
 DeviceFile* FileOpenW(LPCWSTR name, const char* mode) {
@@ -214,9 +240,9 @@ DeviceFile* FileOpenW(LPCWSTR name, const char* mode) {
   std::vector<std::string> parts;
   if (!SplitDevicePath(name, parts)) return nullptr;
   const std::string path = MapParts(parts, parts.size());
-  // An open that may write or create never goes through a link (O_NOFOLLOW for the file's own entry, lstat
-  // for it and its folders before): whoever may put files in the game directory cannot make the game write
-  // over a file elsewhere.
+  // An open that may write or create never goes through a link (lstat for the file and its folders first, to
+  // say which link; then O_NOFOLLOW at every folder and at the file's own entry): whoever may put files in the
+  // game directory cannot make the game write over a file elsewhere.
   const bool writes = kind != 'r' || plus;
   if (writes) {
     flags |= O_NOFOLLOW;
@@ -230,7 +256,8 @@ DeviceFile* FileOpenW(LPCWSTR name, const char* mode) {
   // check after opening covers a file replaced in between.
   struct stat st;
   if ((writes ? lstat(path.c_str(), &st) : stat(path.c_str(), &st)) == 0 && !S_ISREG(st.st_mode)) return nullptr;
-  int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+  int fd = writes ? OpenWithoutLinks(path, flags | O_CLOEXEC | O_NONBLOCK)
+                  : open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0 && writes && errno == ELOOP) SayLinkRefused(path, path);  // a link put there in between
   if (fd < 0) return nullptr;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
