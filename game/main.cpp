@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "device/device_start.h"
-#include "device/headless/headless.h"
+#include "device/process.h"
 #include "velmar/platform/win32/ce/display_binding.h"
 #include "velmar/platform/win32/ce/program_main.h"
 

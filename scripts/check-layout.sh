@@ -6,6 +6,8 @@
 # - a file of the product outside the handheld binding velmar/platform/win32/ce/ includes one of the
 #   binding's headers; only the program's start (game/main.cpp) and the game's start-up (game/game.cpp)
 #   may. The tests, benchmarks and fuzz targets that exercise the binding may include it too.
+# - a file of the product outside device/ includes a header of device/ other than the seam's (the headers
+#   directly in device/): the engine and the game never see the device's core or a backend;
 # - a file of the product includes anything below tests/;
 # - given a build folder (BUILD_DIR), an object of the product needs (nm: an undefined symbol) a symbol
 #   that only objects of floors not below its own define, unless the symbol is one of the link-time entry
@@ -126,6 +128,11 @@ report "include against the floors" "$(
 report "binding header included outside the binding" "$(
   grep -rnE --include='*.h' --include='*.cpp' "${include}platform/win32/ce/" "${product[@]}" |
     grep -vE '^(velmar/platform/win32/ce/[^:]*|game/main\.cpp|game/game\.cpp):' || true)"
+
+# Above device/ only its seam is seen: the headers directly in device/, whichever backend runs.
+report "a device header other than the seam's included outside device/" "$(
+  grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]device/[^/">]+/' \
+    velmar game tools || true)"
 
 report "product code includes tests/" "$(
   grep -rnE --include='*.h' --include='*.cpp' "${include}tests/" "${product[@]}" || true)"

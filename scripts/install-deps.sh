@@ -16,7 +16,8 @@ packages=(
 foreign=()
 if [ "$native_only" -eq 0 ]; then
   # xvfb and xdotool: a test starts its own X server and asks it which window has the focus and is on top.
-  packages+=(g++-aarch64-linux-gnu g++-i686-linux-gnu g++-arm-linux-gnueabihf qemu-user xvfb xdotool)
+  # jq: the layout check reads the build's compile_commands.json.
+  packages+=(g++-aarch64-linux-gnu g++-i686-linux-gnu g++-arm-linux-gnueabihf qemu-user xvfb xdotool jq)
   foreign=(arm64 i386 armhf)
 fi
 # The libraries of the cross builds (benchmarks are native only). They install beside the amd64 ones.

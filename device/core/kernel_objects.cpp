@@ -5,9 +5,9 @@
 
 #include "device/core/backend.h"
 #include "device/core/kernel_core.h"
-#include "device/core/process_exit.h"
 #include "device/kernel_objects.h"
 #include "device/power_notifications.h"
+#include "device/process.h"
 
 namespace {
 

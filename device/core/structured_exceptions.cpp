@@ -7,7 +7,7 @@
 #include <mutex>
 #include <ucontext.h>
 
-#include "device/core/process_exit.h"
+#include "device/process.h"
 
 namespace {
 

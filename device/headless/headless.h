@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "device/core/process_exit.h"  // HeadlessExit, what ExitProcess throws here
+#include "device/process.h"  // HeadlessExit, what ExitProcess throws here
 #include "device/win_types.h"
 
 // ---- Device profiles ----

@@ -88,6 +88,9 @@ check tools_call_the_engine \
   'tools/make_assets.cpp=int Draw();\nint main() { return Draw(); }'
 check entry_point_no_longer_defined 'scripts/entry-points.txt: UiHook() is not defined in velmar/ui/' \
   'velmar/ui/hooks.cpp=int UiOther() { return 1; }'
+check engine_includes_a_backend \
+  "a device header other than the seam's included outside device/: velmar/gfx/draw.cpp:2:" \
+  'velmar/gfx/draw.cpp=#include "velmar/gfx/ui_hooks.h"\n#include "device/sdl/sdl_backend.h"\nint Draw() { return UiHook(); }'
 check folder_without_a_floor 'folder that is not a floor: velmar/extra' 'velmar/extra/extra.h=#pragma once'
 
 [ $failures -eq 0 ] || { echo "$failures case(s) failed"; exit 1; }
