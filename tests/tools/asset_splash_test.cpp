@@ -14,8 +14,9 @@
 class SplashArtTest : public AssetArchiveFixture {};
 
 // A star is a bright pixel of the sky (not a letter, nor the engine's cyan mark). None lies within Clear
-// pixels of a letter (outline included), nor in the top right corner the version label takes with
-// the same room around it; and the sky keeps a good few stars.
+// pixels of a letter (outline included), nor in the gap between two lines of text (the letters' block
+// with the same room around it, where a lone star reads as a stray mark), nor in the top right corner
+// the version label takes with the same room around it; and the sky keeps a good few stars.
 TEST_F(SplashArtTest, StarsKeepClearOfTheTextsAndTheVersionLabel) {
   constexpr int Clear = 4;
   const std::string file = "splashscreen/splashscreen.spr";
@@ -50,12 +51,22 @@ TEST_F(SplashArtTest, StarsKeepClearOfTheTextsAndTheVersionLabel) {
       }
     return false;
   };
+  int blockLeft = shown.w, blockRight = -1, blockTop = shown.h, blockBottom = -1;
+  for (int y = 0; y < shown.h; ++y)
+    for (int x = 0; x < shown.w; ++x)
+      if (letters.Get(x, y) != KeyColour)
+        blockLeft = std::min(blockLeft, x), blockRight = std::max(blockRight, x), blockTop = std::min(blockTop, y),
+        blockBottom = std::max(blockBottom, y);
+  ASSERT_GE(blockRight, 0) << "no letters";
+  auto inBlock = [&](int x, int y) {
+    return x >= blockLeft - Clear && x <= blockRight + Clear && y >= blockTop - Clear && y <= blockBottom + Clear;
+  };
   int stars = 0, close = 0, firstX = 0, firstY = 0;
   for (int y = 0; y < shown.h; ++y)
     for (int x = 0; x < shown.w; ++x) {
       if (letters.Get(x, y) != KeyColour || Luminance(shown.At(x, y)) < 0.8) continue;
       ++stars;
-      if ((nearLetter(x, y) || (x >= labelLeft && y < labelBottom)) && close++ == 0) firstX = x, firstY = y;
+      if ((nearLetter(x, y) || inBlock(x, y) || (x >= labelLeft && y < labelBottom)) && close++ == 0) firstX = x, firstY = y;
     }
   EXPECT_GE(stars, 20) << "a starless sky";
   EXPECT_EQ(close, 0) << "a star at " << firstX << "," << firstY << " by a text or the version label";

@@ -1,6 +1,7 @@
 // Fonts, the art every mini-game shares (score digits, boss, time-out balloon, steam and flame, HUD
 // pieces, pause panel), the balloons and their burst pieces, the fireworks and the intro and exit
 // pictures.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -332,18 +333,21 @@ std::vector<SequencePicture> SequencePictures() {
 
 namespace {
 // The engine's splash: a night sky with its stars, the engine's mark (a ring round a triangle) and its
-// texts. A star keeps clear of the texts, of the mark and of the top right corner, where the intro shows
-// the version label, by a few pixels more than an edge of the picture may come to a text.
+// texts. A star keeps clear of the texts and of the gap between their lines (the block they make
+// together), of the mark and of the top right corner, where the intro shows the version label, by a few
+// pixels more than an edge of the picture may come to a text.
 Canvas SplashBackdrop(const std::vector<SequenceText>& texts) {
   Canvas c(320, 240);
   c.VerticalGradient(0, 0, 320, 240, 0x101028, 0x2A2050);
   constexpr int Clear = 6;
+  int left = 320, right = 0, top = 240, bottom = 0;
+  for (const SequenceText& t : texts) {
+    const int half = PixelTextWidth(t.text, t.scale) / 2;
+    left = std::min(left, t.cx - half), right = std::max(right, t.cx + half);
+    top = std::min(top, t.y), bottom = std::max(bottom, t.y + PixelTextHeight(t.scale));
+  }
   auto nearText = [&](int x, int y) {
-    for (const SequenceText& t : texts) {
-      const int half = PixelTextWidth(t.text, t.scale) / 2, h = PixelTextHeight(t.scale);
-      if (x >= t.cx - half - Clear && x <= t.cx + half + Clear && y >= t.y - Clear && y < t.y + h + Clear) return true;
-    }
-    return false;
+    return x >= left - Clear && x <= right + Clear && y >= top - Clear && y < bottom + Clear;
   };
   for (int i = 0; i < 48; ++i) {
     const int x = (i * 73) % 320, y = (i * 151) % 240;

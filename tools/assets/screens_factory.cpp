@@ -71,7 +71,9 @@ Canvas FactoryHall(bool secondBelt) {
   Canvas bg = GameBackground(0x5A6A80, 0xB8C4D0);
   constexpr int WallTop = HudBarHeight, FloorTop = 150;
   bg.VerticalGradient(0, WallTop, 320, FloorTop - WallTop, 0x8A9AB0, 0xB0BCCA);
-  for (int x = 0; x < 320; x += 40) {
+  // The panels' seams halfway between the windows (which stand every 60 pixels from x 20), so each
+  // panel holds one window at its middle and no seam runs out from under a window's frame.
+  for (int x = 10; x < 320; x += 60) {
     bg.FillRect(x, WallTop, 1, FloorTop - WallTop, 0x7A8AA0);
     bg.FillRect(x + 1, WallTop, 1, FloorTop - WallTop, 0xC0CAD6);
   }

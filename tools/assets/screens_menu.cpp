@@ -27,9 +27,16 @@ void DrawFactory(Canvas& c) {
   c.FillRect(283, 171, 11, 2, 0x9A9AA8);
   // Its smoke, puffs growing and paling as they rise.
   const int puffs[5][3] = {{291, 165, 3}, {296, 159, 4}, {302, 152, 5}, {309, 146, 5}, {316, 141, 4}};
+  // Each puff's lit side up and to the left; the smallest has a square of light, as a circle of one
+  // pixel's radius would show as a cross.
   for (int i = 0; i < 5; ++i) {
-    c.FillCircle(puffs[i][0], puffs[i][1], puffs[i][2], MixColour(0x9A9AAE, White, i * 40));
-    c.FillCircle(puffs[i][0] - 1, puffs[i][1] - 1, puffs[i][2] - 2, MixColour(0xC8C8D8, White, i * 40));
+    const int x = puffs[i][0], y = puffs[i][1], r = puffs[i][2];
+    const uint32_t light = MixColour(0xC8C8D8, White, i * 40);
+    c.FillCircle(x, y, r, MixColour(0x9A9AAE, White, i * 40));
+    if (r - 2 >= 2)
+      c.FillCircle(x - 1, y - 1, r - 2, light);
+    else
+      c.FillRect(x - 2, y - 2, 2, 2, light);
   }
   // The walls: the front in light (lighter to the left), the gable end in shade, brick courses on both.
   c.FillRect(Left - 1, Eaves - 1, Side - Left + 2, Ground - Eaves + 2, Outline);
