@@ -34,22 +34,35 @@
 
 namespace {
 
+// A runtime folder and a game directory of the test's own, both removed (and the game directory before put
+// back) when this goes: a copy of the game running on this machine, or another test's copy on the default
+// game directory (the test program's folder, shared by every test program), is then not "another copy"
+// for the test.
+struct OwnFolders {
+  char runtime[40] = "/tmp/velmar_sdl_shell_XXXXXX";
+  char gameDir[40] = "/tmp/velmar_sdl_shell_game_XXXXXX";
+  std::string gameDirBefore = DeviceGameDirectory();
+  bool made = mkdtemp(runtime) != nullptr && mkdtemp(gameDir) != nullptr &&
+              setenv("XDG_RUNTIME_DIR", runtime, 1) == 0 && DeviceSetGameDirectory(gameDir) == 0;
+  ~OwnFolders() {
+    DeviceSetGameDirectory(gameDirBefore.c_str());
+    std::error_code ignored;
+    for (const char* dir : {runtime, gameDir}) std::filesystem::remove_all(dir, ignored);
+  }
+};
+
 TEST(SdlShell, StartsEntersTheFirstScreenRunsStepsAndClosesOnRequest) {
   ResetShellState();
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   SdlConfig config;
   config.zoom = 1;
   if (StartSdlBackend(config) == nullptr) GTEST_SKIP() << "SDL video cannot start here";
-  // A runtime folder of its own, so that a copy of the game running on this machine is not "the first
-  // instance" for this test.
-  char runtime[] = "/tmp/velmar_sdl_shell_XXXXXX";
-  ASSERT_NE(mkdtemp(runtime), nullptr);
-  setenv("XDG_RUNTIME_DIR", runtime, 1);
+  OwnFolders folders;
+  ASSERT_TRUE(folders.made);
   gQuitAfterUpdates = 10;
   int result = WinMainBody(GetModuleHandleW(nullptr), nullptr, nullptr, 0);
   StopSdlBackend();
   HeadlessReset();
-  std::filesystem::remove_all(runtime);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(gGameStartups, 1);
   EXPECT_EQ(CountEvents("FIRSTSCREEN.Enter(0)"), 1);
@@ -63,11 +76,10 @@ TEST(SdlShell, StartsEntersTheFirstScreenRunsStepsAndClosesOnRequest) {
 // first copy is asked to come to the front (what that does on a real X server is checked below).
 TEST(SdlShell, ARefusedSecondStartOpensNoWindowAndBringsTheFirstCopyToTheFront) {
   ResetShellState();
-  char runtime[] = "/tmp/velmar_sdl_second_XXXXXX";
-  ASSERT_NE(mkdtemp(runtime), nullptr);
-  setenv("XDG_RUNTIME_DIR", runtime, 1);
+  OwnFolders folders;
+  ASSERT_TRUE(folders.made);
   FirstCopy firstCopy;
-  ASSERT_TRUE(StartFirstCopy(runtime, MainWindowTitle, &firstCopy));
+  ASSERT_TRUE(StartFirstCopy(folders.runtime, MainWindowTitle, &firstCopy));
 
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   ASSERT_NE(StartSdlBackend(SdlConfig()), nullptr) << SdlStartError();
@@ -91,7 +103,6 @@ TEST(SdlShell, ARefusedSecondStartOpensNoWindowAndBringsTheFirstCopyToTheFront) 
   StopSdlBackend();
   HeadlessReset();
   StopFirstCopy(&firstCopy);
-  std::filesystem::remove_all(runtime);
 }
 
 // ---- the first copy's focus and stacking on a real X server ----
@@ -257,24 +268,19 @@ TEST(SdlShellOnX, ARefusedSecondStartGivesTheFirstCopyTheFocusAndTheTop) {
   auto variable = [](const char* name) { const char* v = getenv(name); return std::string(v != nullptr ? v : ""); };
   const std::string savedDisplay = variable("DISPLAY"), savedDriver = variable("SDL_VIDEODRIVER");
   setenv("DISPLAY", server.Display().c_str(), 1);
-  // A runtime folder and a game directory of its own: the copies of other tests running at the same time
-  // are on neither.
-  char runtime[] = "/tmp/velmar_sdl_x_XXXXXX", gameDir[] = "/tmp/velmar_sdl_x_game_XXXXXX";
-  ASSERT_NE(mkdtemp(runtime), nullptr);
-  ASSERT_NE(mkdtemp(gameDir), nullptr);
-  setenv("XDG_RUNTIME_DIR", runtime, 1);
   struct Restore {
-    std::string display, driver, gameDirBefore, runtime, gameDir;
+    std::string display, driver;
     ~Restore() {
       for (const auto& [name, value] : {std::pair{"DISPLAY", display}, std::pair{"SDL_VIDEODRIVER", driver}}) {
         if (value.empty()) unsetenv(name);
         else setenv(name, value.c_str(), 1);
       }
-      DeviceSetGameDirectory(gameDirBefore.c_str());
-      std::filesystem::remove_all(runtime);
-      std::filesystem::remove_all(gameDir);
     }
-  } restore{savedDisplay, savedDriver, DeviceGameDirectory(), runtime, gameDir};
+  } restore{savedDisplay, savedDriver};
+  // The copies of other tests running at the same time are on neither of these folders.
+  OwnFolders folders;
+  ASSERT_TRUE(folders.made);
+  const char* gameDir = folders.gameDir;
 
   const std::string title = Utf16ToUtf8Lossy(MainWindowTitle);
   Child first, cover;
