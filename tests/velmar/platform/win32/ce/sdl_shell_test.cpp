@@ -28,26 +28,25 @@
 #include "device/window_messages.h"
 #include "tests/support/child_role.h"
 #include "tests/support/first_copy.h"
+#include "tests/support/game_directory_fixture.h"
 #include "tests/velmar/platform/win32/ce/shell_fixture.h"
 #include "velmar/files/file_system.h"
 #include "velmar/platform/win32/ce/app_shell.h"
 
 namespace {
 
-// A runtime folder and a game directory of the test's own, both removed (and the game directory before put
-// back) when this goes: a copy of the game running on this machine, or another test's copy on the default
-// game directory (the test program's folder, shared by every test program), is then not "another copy"
-// for the test.
+// A runtime folder and a game directory of the test's own, both removed when this goes: a copy of the game
+// running on this machine, or another test's copy on the default game directory (the test program's
+// folder, shared by every test program), is then not "another copy" for the test. Made after the device's
+// reset, which forgets the game directory.
 struct OwnFolders {
   char runtime[40] = "/tmp/velmar_sdl_shell_XXXXXX";
-  char gameDir[40] = "/tmp/velmar_sdl_shell_game_XXXXXX";
-  std::string gameDirBefore = DeviceGameDirectory();
-  bool made = mkdtemp(runtime) != nullptr && mkdtemp(gameDir) != nullptr &&
-              setenv("XDG_RUNTIME_DIR", runtime, 1) == 0 && DeviceSetGameDirectory(gameDir) == 0;
+  TempGameDirectory gameDirectory;
+  bool made = mkdtemp(runtime) != nullptr && setenv("XDG_RUNTIME_DIR", runtime, 1) == 0 &&
+              gameDirectory.Make("velmar_sdl_shell_game");
   ~OwnFolders() {
-    DeviceSetGameDirectory(gameDirBefore.c_str());
     std::error_code ignored;
-    for (const char* dir : {runtime, gameDir}) std::filesystem::remove_all(dir, ignored);
+    std::filesystem::remove_all(runtime, ignored);
   }
 };
 
@@ -280,7 +279,7 @@ TEST(SdlShellOnX, ARefusedSecondStartGivesTheFirstCopyTheFocusAndTheTop) {
   // The copies of other tests running at the same time are on neither of these folders.
   OwnFolders folders;
   ASSERT_TRUE(folders.made);
-  const char* gameDir = folders.gameDir;
+  const char* gameDir = folders.gameDirectory.path.c_str();
 
   const std::string title = Utf16ToUtf8Lossy(MainWindowTitle);
   Child first, cover;
