@@ -1,7 +1,7 @@
 // The BMP reader over arbitrary bytes, plain and with colour effects; every decoded pixel and alpha
-// level is read back, and the outline pass runs over the result. The decoder also takes RL files:
-// for those only what the colour effects change is read here (each palette entry and its alpha level,
-// and each row's start, which must lie inside the codes); walking the codes is the RL target's job.
+// level is read back, and the outline pass runs over the result. The decoder also takes RL files: for
+// those only what the colour effects change is read here (each palette entry and its alpha level), and
+// each row's start must lie inside the codes; walking the codes is the RL target's job.
 #include <cstdint>
 #include <cstdlib>
 

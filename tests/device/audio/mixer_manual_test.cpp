@@ -117,8 +117,8 @@ std::vector<int16_t> RenderTuneInFreshKit(const std::vector<uint8_t>& xm, int mi
   return out;
 }
 
-// The same tune gives the same sound on every run and every processor: two kits render it to the same frames,
-// bit for bit, in mono and in stereo.
+// The same tune gives the same sound on every run: two fresh kits render it to the same frames, bit for bit,
+// in mono and in stereo (with the library's dither, seeded at random, a third of the samples differ).
 TEST(ModuleRepeatTest, TheSameTuneRendersTheSameFramesEveryTime) {
   const std::vector<uint8_t> xm = MakeXm();
   for (int mixer : {AudioMixerQualityMono, AudioMixerAutodetect}) {

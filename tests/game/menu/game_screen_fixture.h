@@ -95,7 +95,9 @@ class GameScreenTest : public ::testing::Test {
     ASSERT_NE(OpenMainWindow(), nullptr);
     gCurrentScreen = nullptr;
     files = new RecordingFiles();
-    engine.Start(nullptr, files);
+    // A game directory of the test's own: a fatal report's error file goes there, not to the test
+    // program's folder.
+    ASSERT_TRUE(engine.Start("quimbel_screen", files));
 
     AddFont("namefont");
     AddFont("uifont");

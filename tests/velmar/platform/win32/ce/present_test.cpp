@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device/structured_exceptions.h"
+#include "tests/support/game_directory_fixture.h"
 #include "tests/velmar/platform/win32/ce/display_fixture.h"
 #include "velmar/screen/screen.h"
 
@@ -381,9 +382,12 @@ TEST_F(Present, AFaultWhilePresentingIsFatalWithThePresentersReport) {
     EXPECT_EQ(boxes[0].caption, u"Quimbel");
   };
 
+  // The report's error file goes to a game directory of the test's own, not to the test program's folder.
+  TempGameDirectory gameDirectory;
   {
     SCOPED_TRACE("a frame buffer that faults");
     Start(HeadlessProfile::Vga());
+    ASSERT_TRUE(gameDirectory.Make("velmar_present_fault"));
     ASSERT_TRUE(gRawFrameBufferMode);
     // As large as the frame, so that every write through it faults.
     const size_t size = 1 << 20;
@@ -402,6 +406,7 @@ TEST_F(Present, AFaultWhilePresentingIsFatalWithThePresentersReport) {
   {
     SCOPED_TRACE("no frame buffer");
     Start(HeadlessProfile::Portrait());
+    ASSERT_TRUE(gameDirectory.Make("velmar_present_fault"));
     surface->Close();
     EXPECT_EQ(presentInsideAnOuterGuard(), -1);  // nothing dirty
     EXPECT_TRUE(HeadlessMessageBoxes().empty());

@@ -28,11 +28,27 @@
 #include "device/window_messages.h"
 #include "tests/support/child_role.h"
 #include "tests/support/first_copy.h"
+#include "tests/support/game_directory_fixture.h"
 #include "tests/velmar/platform/win32/ce/shell_fixture.h"
 #include "velmar/files/file_system.h"
 #include "velmar/platform/win32/ce/app_shell.h"
 
 namespace {
+
+// A runtime folder and a game directory of the test's own, both removed when this goes: a copy of the game
+// running on this machine, or another test's copy on the default game directory (the test program's
+// folder, shared by every test program), is then not "another copy" for the test. Made after the device's
+// reset, which forgets the game directory.
+struct OwnFolders {
+  char runtime[40] = "/tmp/velmar_sdl_shell_XXXXXX";
+  TempGameDirectory gameDirectory;
+  bool made = mkdtemp(runtime) != nullptr && setenv("XDG_RUNTIME_DIR", runtime, 1) == 0 &&
+              gameDirectory.Make("velmar_sdl_shell_game");
+  ~OwnFolders() {
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime, ignored);
+  }
+};
 
 TEST(SdlShell, StartsEntersTheFirstScreenRunsStepsAndClosesOnRequest) {
   ResetShellState();
@@ -40,16 +56,12 @@ TEST(SdlShell, StartsEntersTheFirstScreenRunsStepsAndClosesOnRequest) {
   SdlConfig config;
   config.zoom = 1;
   if (StartSdlBackend(config) == nullptr) GTEST_SKIP() << "SDL video cannot start here";
-  // A runtime folder of its own, so that a copy of the game running on this machine is not "the first
-  // instance" for this test.
-  char runtime[] = "/tmp/velmar_sdl_shell_XXXXXX";
-  ASSERT_NE(mkdtemp(runtime), nullptr);
-  setenv("XDG_RUNTIME_DIR", runtime, 1);
+  OwnFolders folders;
+  ASSERT_TRUE(folders.made);
   gQuitAfterUpdates = 10;
   int result = WinMainBody(GetModuleHandleW(nullptr), nullptr, nullptr, 0);
   StopSdlBackend();
   HeadlessReset();
-  std::filesystem::remove_all(runtime);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(gGameStartups, 1);
   EXPECT_EQ(CountEvents("FIRSTSCREEN.Enter(0)"), 1);
@@ -63,11 +75,10 @@ TEST(SdlShell, StartsEntersTheFirstScreenRunsStepsAndClosesOnRequest) {
 // first copy is asked to come to the front (what that does on a real X server is checked below).
 TEST(SdlShell, ARefusedSecondStartOpensNoWindowAndBringsTheFirstCopyToTheFront) {
   ResetShellState();
-  char runtime[] = "/tmp/velmar_sdl_second_XXXXXX";
-  ASSERT_NE(mkdtemp(runtime), nullptr);
-  setenv("XDG_RUNTIME_DIR", runtime, 1);
+  OwnFolders folders;
+  ASSERT_TRUE(folders.made);
   FirstCopy firstCopy;
-  ASSERT_TRUE(StartFirstCopy(runtime, MainWindowTitle, &firstCopy));
+  ASSERT_TRUE(StartFirstCopy(folders.runtime, MainWindowTitle, &firstCopy));
 
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   ASSERT_NE(StartSdlBackend(SdlConfig()), nullptr) << SdlStartError();
@@ -91,7 +102,6 @@ TEST(SdlShell, ARefusedSecondStartOpensNoWindowAndBringsTheFirstCopyToTheFront) 
   StopSdlBackend();
   HeadlessReset();
   StopFirstCopy(&firstCopy);
-  std::filesystem::remove_all(runtime);
 }
 
 // ---- the first copy's focus and stacking on a real X server ----
@@ -257,24 +267,19 @@ TEST(SdlShellOnX, ARefusedSecondStartGivesTheFirstCopyTheFocusAndTheTop) {
   auto variable = [](const char* name) { const char* v = getenv(name); return std::string(v != nullptr ? v : ""); };
   const std::string savedDisplay = variable("DISPLAY"), savedDriver = variable("SDL_VIDEODRIVER");
   setenv("DISPLAY", server.Display().c_str(), 1);
-  // A runtime folder and a game directory of its own: the copies of other tests running at the same time
-  // are on neither.
-  char runtime[] = "/tmp/velmar_sdl_x_XXXXXX", gameDir[] = "/tmp/velmar_sdl_x_game_XXXXXX";
-  ASSERT_NE(mkdtemp(runtime), nullptr);
-  ASSERT_NE(mkdtemp(gameDir), nullptr);
-  setenv("XDG_RUNTIME_DIR", runtime, 1);
   struct Restore {
-    std::string display, driver, gameDirBefore, runtime, gameDir;
+    std::string display, driver;
     ~Restore() {
       for (const auto& [name, value] : {std::pair{"DISPLAY", display}, std::pair{"SDL_VIDEODRIVER", driver}}) {
         if (value.empty()) unsetenv(name);
         else setenv(name, value.c_str(), 1);
       }
-      DeviceSetGameDirectory(gameDirBefore.c_str());
-      std::filesystem::remove_all(runtime);
-      std::filesystem::remove_all(gameDir);
     }
-  } restore{savedDisplay, savedDriver, DeviceGameDirectory(), runtime, gameDir};
+  } restore{savedDisplay, savedDriver};
+  // The copies of other tests running at the same time are on neither of these folders.
+  OwnFolders folders;
+  ASSERT_TRUE(folders.made);
+  const char* gameDir = folders.gameDirectory.path.c_str();
 
   const std::string title = Utf16ToUtf8Lossy(MainWindowTitle);
   Child first, cover;
