@@ -3,7 +3,6 @@
 // copy on the same game directory is refused whatever its runtime directory.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -23,6 +22,7 @@
 #include "tests/support/emulated_run.h"
 #include "tests/support/ini_text_edit.h"
 #include "tests/support/loopback_display.h"
+#include "tests/support/plain_user.h"
 #include "tests/tools/asset_fixture.h"
 
 namespace {
@@ -86,10 +86,7 @@ class ProgramRunTest : public ::testing::Test {
       dup2(err, 2);
       int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(out, 1);
-      // The superuser reads and writes anywhere: a plain user's run is run as one.
-      if (plainUser_ && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
-        _exit(126);
-      }
+      if (plainUser_ && !BecomePlainUser()) _exit(126);
       for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
       std::vector<std::string> args = {QUIMBEL_PROGRAM};
       if (passGameDir_) args.push_back("--game-dir=" + gameDir_);
@@ -360,7 +357,7 @@ TEST_F(ProgramRunTest, AnEmptyGameDirectoryNameStopsTheStartAndWritesNothing) {
 TEST_F(ProgramRunTest, AGameDirectoryThatTakesNoFilesIsNamedOnceAndTheFailingSavesSayNothingMore) {
   WriteArchive();
   plainUser_ = true;
-  ASSERT_EQ(chown(runtime_.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown(runtime_.c_str(), PlainUserId, PlainGroupId), 0);
   const std::string err = out_ + "/stderr";
   const struct {
     mode_t mode;

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/plain_user.h"
+
 namespace {
 
 class GameDirectoryCheck : public ::testing::Test {
@@ -60,7 +62,7 @@ std::string CheckAsPlainUser(const std::string& dir, bool* writable) {
   if (pipe(out) != 0) return "no pipe";
   pid_t child = fork();
   if (child == 0) {
-    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    if (!BecomePlainUser()) _exit(2);
     bool canWrite = true;
     std::string text;
     for (const std::string& line : CheckGameDirectory(dir, &canWrite)) text += line + "\n";

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include "game/game.h"
 #include "tests/game/core/game_fixture.h"
 #include "tests/support/case_names.h"
+#include "tests/support/plain_user.h"
 
 namespace {
 
@@ -517,10 +517,7 @@ TEST_F(SavedDataTest, ASaveFileThatExistsButCannotBeReadIsPlayedWithDefaultsAndN
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      if (geteuid() == 0 && (chown(dir.c_str(), 65534, 65534) != 0 || setgroups(0, nullptr) != 0 ||
-                             setgid(65534) != 0 || setuid(65534) != 0)) {
-        _exit(3);
-      }
+      if ((geteuid() == 0 && chown(dir.c_str(), PlainUserId, PlainGroupId) != 0) || !BecomePlainUser()) _exit(3);
       check(kind.make);
       fflush(stdout);
       _exit(HasFailure() ? 1 : 0);
