@@ -88,7 +88,7 @@ class ProgramRunTest : public ::testing::Test {
       dup2(out, 1);
       if (plainUser_ && !BecomePlainUser()) _exit(126);
       for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
-      std::vector<std::string> args = {QUIMBEL_PROGRAM};
+      std::vector<std::string> args = {program_};
       if (passGameDir_) args.push_back("--game-dir=" + gameDir_);
       args.insert(args.end(), options.begin(), options.end());
       args = ProgramCommand(args);
@@ -123,6 +123,7 @@ class ProgramRunTest : public ::testing::Test {
   std::string gameDir_, runtime_, out_;
   bool passGameDir_ = true;  // the game directory of the test is named on the command line
   bool plainUser_ = false;   // the program runs as the user nobody (when the test runs as the superuser)
+  std::string program_ = QUIMBEL_PROGRAM;  // the program started
   std::vector<std::pair<std::string, std::string>> environment_;  // set for the program only
 };
 
@@ -358,6 +359,11 @@ TEST_F(ProgramRunTest, AGameDirectoryThatTakesNoFilesIsNamedOnceAndTheFailingSav
   WriteArchive();
   plainUser_ = true;
   ASSERT_EQ(chown(runtime_.c_str(), PlainUserId, PlainGroupId), 0);
+  // The plain user may not reach the build folder (a checkout in a private folder): it runs a copy of the
+  // program in its own runtime folder (the program needs nothing beside it).
+  program_ = runtime_ + "/quimbel";
+  ASSERT_TRUE(std::filesystem::copy_file(QUIMBEL_PROGRAM, program_));
+  ASSERT_EQ(chmod(program_.c_str(), 0755), 0);
   const std::string err = out_ + "/stderr";
   const struct {
     mode_t mode;
