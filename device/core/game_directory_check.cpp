@@ -12,7 +12,8 @@ std::vector<std::string> CheckGameDirectory(const std::string& dir, bool* writab
   struct stat info;
   const bool found = stat((dir + "/data.zip").c_str(), &info) == 0;
   const int lookError = found ? 0 : errno;
-  if (!found && lookError != ENOENT && lookError != ENOTDIR) {
+  const bool unreadable = !found && lookError != ENOENT && lookError != ENOTDIR;
+  if (unreadable) {
     // The folder itself may not be looked into (EACCES and the like): that is its one problem, and the
     // archive in it is not called missing.
     problems.push_back("The game directory " + dir + " cannot be read (" + strerror(lookError) +
@@ -34,7 +35,7 @@ std::vector<std::string> CheckGameDirectory(const std::string& dir, bool* writab
   }
   if (writable != nullptr) *writable = written;
   // Unwritable for the same reason it is unreadable: said once already.
-  if (!written && !(lookError != 0 && lookError != ENOENT && lookError != ENOTDIR && error == lookError)) {
+  if (!written && !(unreadable && error == lookError)) {
     problems.push_back("The game directory " + dir + " cannot be written (" + strerror(error) +
                        "): settings, career and high scores will not be saved, nor a report should the game "
                        "stop on an error. --game-dir=PATH names a folder you may write.");

@@ -54,6 +54,14 @@ class ProgramRunTest : public ::testing::Test {
         .write(reinterpret_cast<const char*>(zip.data()), static_cast<std::streamsize>(zip.size()));
   }
 
+  // The names in a folder, sorted.
+  static std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   // The archive's copy of a file, as text.
   static std::string ArchiveText(const std::string& name) {
     AssetSet assets;
@@ -328,13 +336,7 @@ TEST_F(ProgramRunTest, HelpUnknownArgumentsAndAMissingGameDirectoryEachEndTheSta
 // start with status 2 before anything is written: nothing appears beside the executable.
 TEST_F(ProgramRunTest, AnEmptyGameDirectoryNameStopsTheStartAndWritesNothing) {
   const std::string programFolder = std::filesystem::path(QUIMBEL_PROGRAM).parent_path().string();
-  auto entries = [&] {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(programFolder)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  };
-  const std::vector<std::string> before = entries();
+  const std::vector<std::string> before = Entries(programFolder);
   const std::string err = out_ + "/stderr";
   const std::string said =
       "quimbel: the game directory '' (an empty name) does not exist (or is not a folder). Create it, or name an "
@@ -348,7 +350,7 @@ TEST_F(ProgramRunTest, AnEmptyGameDirectoryNameStopsTheStartAndWritesNothing) {
                                runtime_, err)),
               2);
     EXPECT_EQ(ReadText(err), said);
-    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(Entries(programFolder), before);
     EXPECT_TRUE(std::filesystem::is_empty(gameDir_));
   }
 }
@@ -384,11 +386,7 @@ TEST_F(ProgramRunTest, AGameDirectoryThatTakesNoFilesIsNamedOnceAndTheFailingSav
     }
     EXPECT_EQ(lines, 1u) << said;
     ASSERT_EQ(chmod(gameDir_.c_str(), 0700), 0);
-    EXPECT_EQ(std::vector<std::string>(1, "data.zip"), [&] {
-      std::vector<std::string> names;
-      for (const auto& e : std::filesystem::directory_iterator(gameDir_)) names.push_back(e.path().filename());
-      return names;
-    }());
+    EXPECT_EQ(Entries(gameDir_), std::vector<std::string>{"data.zip"});
   }
 }
 
